@@ -1,0 +1,78 @@
+#!/bin/bash
+# During a long copy in the wizard the progress bar moves and the window keeps
+# answering. A package whose screensaver is the probe followed by
+# COPY_PROGRESS_MIB (default 60) MiB of random bytes is installed from the
+# Directory page (Return presses Install) into a folder that writes like a
+# slow disk: helpers/slow_writes_preload.c, preloaded into the installer's
+# Wine, holds every write into it to COPY_PROGRESS_MIBPS (default 4) MiB/s,
+# so the copy lasts some 15 s whatever the machine's disk, one percent of the
+# bar takes longer than the answer limit, and one chunk about 25 ms.
+# helpers/progress_watch.c, started before Install, polls the wizard every
+# 50 ms while the bar is below its end: each round times the answer to
+# WM_NULL (SendMessageTimeout) and reads the bar's position (PBM_GETPOS). The
+# bar has to show several distinct positions and never move backwards; the
+# window has to answer every time within a second and 95 of 100 times within
+# ANSWER_LIMIT_MS (100). (Not every time: on a machine shared with other
+# builds one answer in a few hundred now and then takes a little longer. A
+# loop that worked the window only when the bar moves answers here in about
+# 100 ms at the median and 140 ms at the 95th percentile; one that never
+# worked it, not at all.) The samples are kept in progress.txt in the test
+# folder.
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/lib/wine.sh"
+e2e_begin
+source "$here/installer.sh"
+
+log_probe_runs
+mib=${COPY_PROGRESS_MIB:-60}
+mibps=${COPY_PROGRESS_MIBPS:-4}
+answer_limit_ms=${ANSWER_LIMIT_MS:-100}
+min_samples=20
+min_positions=4
+folder="$(program_files)/Aurora"
+payload=$E2E_TEST_DIR/probe.scr
+package=$E2E_TEST_DIR/Aurora-setup.exe
+samples=$E2E_TEST_DIR/progress.txt
+
+# A real screensaver (the "install" verb starts it) followed by incompressible bytes.
+cp "$PROBE_SCR" "$payload"
+head -c $((mib * 1024 * 1024 - $(stat -c %s "$payload"))) /dev/urandom >>"$payload"
+"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$payload" --title Aurora \
+  >/dev/null || fail "saverpack build failed"
+watch=$(build_helper progress_watch)
+slow_writes=$E2E_TEST_DIR/slow_writes_preload.so
+cc -shared -fPIC -O2 -Wall -Wextra -o "$slow_writes" "$HELPERS_DIR/slow_writes_preload.c" -ldl \
+  >>"$E2E_TEST_DIR/build.log" 2>&1 || fail "cannot build slow_writes_preload.so, see $E2E_TEST_DIR/build.log"
+
+start=$(e2e_now_ms)
+handle=$(LD_PRELOAD=$slow_writes SLOW_WRITES_MATCH="$(realpath -m "$folder")/" \
+  SLOW_WRITES_BYTES_PER_SECOND=$((mibps * 1024 * 1024)) wine_run_bg "$package")
+wizard=$(wait_window '^Aurora Setup$')
+"$E2E_WINE" "$watch" TSCRSetup 'Aurora Setup' 60 50 </dev/null >"$samples" 2>>"$E2E_TEST_DIR/wine.log" &
+watcher=$!
+wait_until 15 grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
+press_key "$wizard" Return
+code=0
+wait "$watcher" || code=$?
+echo "timing: copy watched for $(e2e_elapsed "$start")"
+check_eq 0 "$code" "progress_watch saw the Progress page (exit code)"
+check_eq 0 "$(wine_wait "$handle" 30)" "the wizard's run ends with exit code 0"
+echo "timing: wizard with a $mib MiB copy $(e2e_elapsed "$start")"
+check 'cmp -s "$payload" "$folder/probe.scr"' "installed screensaver is byte-identical to the payload"
+rm -f "$payload" "$package" "$folder/probe.scr"
+
+summary=$(grep '^summary ' "$samples") || fail "progress_watch printed no summary"
+read -r _ _ count _ distinct _ first _ last _ maximum _ worst_us _ p95_us <<<"$summary"
+answer_ms() { awk -v us="$1" 'BEGIN { if (us < 0) print "none within a second"; else printf "%.1f ms", us / 1000 }'; }
+echo "progress: $count samples during the copy, $distinct distinct positions ($first to $last of $maximum);" \
+  "answers to WM_NULL: slowest $(answer_ms "$worst_us"), 95th percentile $(answer_ms "$p95_us")"
+check '((count >= min_samples))' "at least $min_samples samples were taken during the copy"
+check '((worst_us >= 0))' "the wizard answered WM_NULL within a second every time"
+check '((p95_us >= 0 && p95_us <= answer_limit_ms * 1000))' \
+  "the wizard answered WM_NULL 95 of 100 times within $answer_limit_ms ms (95th percentile: $p95_us us)"
+check_eq 100 "$maximum" "the bar's maximum"
+check '((distinct >= min_positions))' "the bar showed at least $min_positions distinct positions"
+backwards=$(awk '$1 == "sample" && $3 >= 0 && $3 < previous { n++ } $1 == "sample" && $3 >= 0 { previous = $3 }
+  END { print n + 0 }' "$samples")
+check_eq 0 "$backwards" "samples where the bar moved backwards"
