@@ -105,7 +105,7 @@ stub_report() {
 
 # Builds the i686 stub once more in a temporary folder, with the same flags,
 # and shows where its bytes come from by the linker map its link writes
-# (src/platform/win32/setup.map of the build; a map asked for through
+# (src/win32/setup.map of the build; a map asked for through
 # CMAKE_EXE_LINKER_FLAGS would be CMake's test link, not the stub's).
 stub_map_report() {
     local dir=${BENCH_MAP_DIR:-${TMPDIR:-/tmp}/scrsetup-bench-map-win32} sections
@@ -115,7 +115,7 @@ stub_map_report() {
     printf 'map build: %s, %d bytes (build/win32/bin/setup.exe: %d)\n' "$dir/bin/setup.exe" \
         "$(stat -c %s "$dir/bin/setup.exe")" "$(stat -c %s "$root/build/win32/bin/setup.exe")"
     sections=$out/setup-win32.sections
-    map_input_sections "$dir/src/platform/win32/setup.map" >"$sections"
+    map_input_sections "$dir/src/win32/setup.map" >"$sections"
     echo "  by library (all sections, bytes):"
     sum_by lib 10 <"$sections" | sed 's/^/  /'
     echo "  by object file (all sections, bytes):"

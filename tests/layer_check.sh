@@ -13,8 +13,8 @@
 #   tests/layer_check.sh [REPOSITORY_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-LAYERS=(platform/win32 entry wizard uninstall install package lang platform)
-TOOL_LAYERS=(saverpack "saverpack/build saverpack/inspect saverpack/winget" saverpack/text
+LAYERS=(win32 entry wizard uninstall install package lang platform)
+TOOL_LAYERS=(saverpack "saverpack/pack saverpack/inspect saverpack/winget" saverpack/text
              saverpack/host)
 
 rank() {  # rank PATH: index of its layer in LAYERS, or nothing

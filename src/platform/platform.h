@@ -1,6 +1,6 @@
 // The platform seam: everything the installer needs from the machine it runs
 // on. The core holds all decisions and reaches the machine only through
-// these interfaces; src/platform/win32 implements them for Windows, and
+// these interfaces; src/win32 implements them for Windows, and
 // tests/fake holds an in-memory Windows machine for the native tests.
 #pragma once
 

@@ -15,10 +15,10 @@
 // a supported code page or "none". Whether texts fit the record and
 // files can be read is the build's business. Every problem found here is a
 // usage failure (exit status 2). The build options are those of
-// BuildOptionTable (build/build_options.h). A build that names an INI file
+// BuildOptionTable (pack/build_options.h). A build that names an INI file
 // is parsed in two steps: the command line's options here, then
 // ComposeBuildOptions over the file's options with the command line's laid
-// over them (build/ini_file.h); a problem in a file's line is bad input
+// over them (pack/ini_file.h); a problem in a file's line is bad input
 // (exit status 1) named by the file and line.
 #pragma once
 
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "saverpack/build/build_options.h"
+#include "saverpack/pack/build_options.h"
 #include "saverpack/host/failure.h"
 #include "saverpack/text/package_code_page.h"
 #include "saverpack/winget/winget_manifest.h"

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "saverpack/build/catalogue.h"
+#include "saverpack/pack/catalogue.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
-#include "saverpack/build/package_builder.h"
-#include "saverpack/build/ini_file.h"
+#include "saverpack/pack/package_builder.h"
+#include "saverpack/pack/ini_file.h"
 #include "saverpack/inspect/package_inspector.h"
 #include "saverpack/inspect/report_format.h"
 #include "saverpack/winget/winget_manifest.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "saverpack/build/build_options.h"
+#include "saverpack/pack/build_options.h"
 
 namespace saverpack {
 namespace {

@@ -5,7 +5,7 @@
 #include "package/crc32.h"
 #include "package/record_problems.h"
 #include "package/signature_store.h"
-#include "saverpack/build/signing.h"
+#include "saverpack/pack/signing.h"
 #include "saverpack/host/host_file.h"
 
 namespace saverpack {
