@@ -5,17 +5,17 @@
 # A file's layer is the first folder of LAYERS its path starts with; quoted
 # includes ("folder/file.h") are taken from src/. The layers, top first, are
 # the tree of docs/architecture.md, which is checked to list the same.
-# The tool's layers, top first, are TOOL_LAYERS (folders on one line side by
-# side, none above the other; "saverpack" is the command line at the top);
-# its includes ("saverpack/host/host_file.h") are taken from tools/. The core
-# never includes the tool.
+# The tool's layers, top first, are TOOL_LAYERS (folders in one entry stand
+# side by side: none includes another; "saverpack" is the command line at
+# the top); its includes ("saverpack/host/host_file.h") are taken from
+# tools/. The core never includes the tool.
 #
 #   tests/layer_check.sh [REPOSITORY_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 LAYERS=(win32 entry wizard uninstall install package lang platform)
-TOOL_LAYERS=(saverpack "saverpack/pack saverpack/inspect saverpack/winget" saverpack/text
-             saverpack/host)
+TOOL_LAYERS=(saverpack saverpack/winget "saverpack/pack saverpack/inspect"
+             "saverpack/catalogue saverpack/uninstaller" saverpack/text saverpack/host)
 
 rank() {  # rank PATH: index of its layer in LAYERS, or nothing
     local i
@@ -34,17 +34,18 @@ if [[ $documented != "${LAYERS[*]} " ]]; then
 fi
 
 # tool_rank PATH: sets rank to the index in TOOL_LAYERS of the layer of PATH
-# (from tools/), or to nothing; a file directly in saverpack/ is the top layer.
+# (from tools/) and folder to its folder, or both to nothing; a file directly
+# in saverpack/ is the top layer.
 tool_rank() {
-    local i folder
-    rank=
+    local i candidate
+    rank= folder=
     for i in "${!TOOL_LAYERS[@]}"; do
         ((i == 0)) && continue
-        for folder in ${TOOL_LAYERS[$i]}; do
-            [[ $1 == "$folder"/* ]] && { rank=$i; return 0; }
+        for candidate in ${TOOL_LAYERS[$i]}; do
+            [[ $1 == "$candidate"/* ]] && { rank=$i folder=$candidate; return 0; }
         done
     done
-    [[ $1 == saverpack/* ]] && rank=0
+    [[ $1 == saverpack/* ]] && rank=0 folder=saverpack
     return 0
 }
 
@@ -65,22 +66,25 @@ done < <(find "$root/src" \( -name '*.h' -o -name '*.cc' \) ! -name '*_test.cc' 
 while IFS= read -r file; do
     path=${file#"$root/"}
     if [[ $path == src/* ]]; then
-        own=${#TOOL_LAYERS[@]}  # the core, below the whole tool
+        own=${#TOOL_LAYERS[@]} own_folder=  # the core, below the whole tool
     else
         tool_rank "${path#tools/}"
-        own=$rank
+        own=$rank own_folder=$folder
     fi
     while IFS= read -r included; do
         tool_rank "$included"
         if [[ -n $rank && $rank -lt $own ]]; then
             echo "$path includes $included, a layer above its own"
             failures=$((failures + 1))
+        elif [[ -n $rank && $rank -eq $own && $folder != "$own_folder" ]]; then
+            echo "$path includes $included, a layer beside its own"
+            failures=$((failures + 1))
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find "$root/src" "$root/tools/saverpack" \( -name '*.h' -o -name '*.cc' \) \
          ! -name '*_test.cc' | sort)
 if ((failures > 0)); then
-    echo "$failures upward include(s)"
+    echo "$failures include(s) against the layers"
     exit 1
 fi
 echo "no file includes a layer above its own (${LAYERS[*]}; ${TOOL_LAYERS[*]})"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
 #include "saverpack/pack/package_builder.h"

@@ -5,8 +5,8 @@
 #include "package/crc32.h"
 #include "package/record_problems.h"
 #include "package/signature_store.h"
-#include "saverpack/pack/signing.h"
 #include "saverpack/host/host_file.h"
+#include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
 namespace {

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 #include "saverpack/text/unicode_text.h"
 
 namespace saverpack {

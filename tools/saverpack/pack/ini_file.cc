@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "package/package_reader.h"
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 #include "saverpack/pack/language_tables.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"

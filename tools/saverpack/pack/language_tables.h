@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 #include "saverpack/host/failure.h"
 #include "saverpack/text/package_code_page.h"
 

@@ -10,7 +10,7 @@
 #include "package/check_block.h"
 #include "package/crc32.h"
 #include "package/package_reader.h"
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
 #include "saverpack/pack/execution_level.h"
@@ -18,6 +18,7 @@
 #include "saverpack/pack/shipped_stub.h"
 #include "saverpack/pack/signing.h"
 #include "saverpack/host/temporary_output.h"
+#include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
 namespace {

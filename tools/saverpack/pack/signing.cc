@@ -5,13 +5,11 @@
 #include <memory>
 
 #include "package/package_reader.h"
-#include "package/short_name.h"
 #include "package/signature_store.h"
 #include "package/signed_file.h"
-#include "platform/path_rules.h"
-#include "platform/system_info.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_program.h"
+#include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
 namespace {
@@ -25,25 +23,6 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 // The most a file to sign may hold: signing is checked with the file and
 // its signed form in memory.
 constexpr int64_t kMaxSignedFileSize = int64_t{512} << 20;
-
-// The Windows a package is installed on, as far as the short-name rule
-// sees it: only the lead bytes of the package's code page.
-class CodePageSystem : public scrsetup::SystemInfo {
- public:
-  explicit CodePageSystem(std::optional<int> code_page) : code_page_(code_page.value_or(0)) {}
-  std::optional<scrsetup::OsVersion> QueryVersion() override { return std::nullopt; }
-  uint64_t TickCount() override { return 0; }
-  void Sleep(uint32_t) override {}
-  uint32_t Random(uint32_t) override { return 0; }
-  bool IsLeadByte(uint8_t byte) override {
-    return scrsetup::IsLeadByteOfCodePage(static_cast<uint32_t>(code_page_), byte);
-  }
-  uint32_t AnsiCodePage() override { return static_cast<uint32_t>(code_page_); }
-  uint16_t UserUILanguage() override { return 0x0409; }
-
- private:
-  int code_page_;
-};
 
 // A work file beside the output, removed with the object. Its name ends in
 // ".exe", so a signing tool that goes by the name takes it for a program.
@@ -96,30 +75,6 @@ std::optional<Failure> ReadWholeFile(const std::string& path, std::string& bytes
   return std::nullopt;
 }
 
-// A file that keeps what is written to it, for the uninstaller the core writes.
-class MemoryFile : public scrsetup::File {
- public:
-  int64_t Size() override { return static_cast<int64_t>(bytes.size()); }
-  int64_t Position() override { return position_; }
-  bool Seek(int64_t offset) override {
-    if (offset < 0 || offset > Size()) return false;
-    position_ = offset;
-    return true;
-  }
-  int64_t Read(void*, int64_t) override { return -1; }
-  int64_t Write(const void* data, int64_t count) override {
-    bytes.replace(static_cast<size_t>(position_),
-                  std::min(static_cast<size_t>(count), bytes.size() - static_cast<size_t>(position_)),
-                  static_cast<const char*>(data), static_cast<size_t>(count));
-    position_ += count;
-    return count;
-  }
-  std::string bytes;
-
- private:
-  int64_t position_ = 0;
-};
-
 // Signs `bytes` in `work`, a new work file, and takes what signing added;
 // `signed_bytes` keeps the signed file, which the entry's table views.
 std::optional<Failure> SignBytes(std::string_view command, std::string_view bytes,
@@ -141,18 +96,6 @@ std::optional<Failure> SignBytes(std::string_view command, std::string_view byte
 
 }  // namespace
 
-std::vector<scrsetup::SetupRecord> UninstallerRecords(const scrsetup::SetupRecord& record,
-                                                      std::optional<int> code_page) {
-  std::vector<scrsetup::SetupRecord> records{record};
-  CodePageSystem system(code_page);
-  scrsetup::SetupRecord after_rule = record;
-  if (scrsetup::ApplyShortNameRule(scrsetup::PathRules(system), after_rule) &&
-      std::memcmp(&after_rule, &record, sizeof(record)) != 0) {
-    records.push_back(after_rule);
-  }
-  return records;
-}
-
 std::optional<Failure> RunSignCommand(std::string_view command, const std::string& path) {
   std::string line;
   const std::string quoted = ShellQuoted(path);
@@ -173,15 +116,6 @@ std::optional<Failure> RunSignCommand(std::string_view command, const std::strin
   if (!output.empty()) message += "\n" + output;
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return BadInput(message);
-}
-
-std::optional<std::string> UninstallerBytes(scrsetup::File& package, int64_t package_end,
-                                            const scrsetup::SetupRecord& record) {
-  MemoryFile uninstaller;
-  if (!scrsetup::WriteUninstallerPackage(package, package_end, record, uninstaller)) {
-    return std::nullopt;
-  }
-  return std::move(uninstaller.bytes);
 }
 
 std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::File& package,

@@ -1,5 +1,5 @@
 // The language catalogue compiled into saverpack: a language table for each
-// language in catalogue/, kept there as UTF-8 (catalogue/languages.txt lists
+// language in languages/, kept there as UTF-8 (languages/languages.txt lists
 // the languages; embed_catalogue.cmake turns the folder into the table
 // below at build time, so the tool needs no files beside it).
 #pragma once

@@ -1,4 +1,4 @@
-#include "saverpack/pack/catalogue.h"
+#include "saverpack/catalogue/catalogue.h"
 
 namespace saverpack {
 

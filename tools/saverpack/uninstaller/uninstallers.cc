@@ -1,0 +1,80 @@
+#include "saverpack/uninstaller/uninstallers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "package/package_reader.h"
+#include "package/short_name.h"
+#include "platform/path_rules.h"
+#include "platform/system_info.h"
+
+namespace saverpack {
+namespace {
+
+// The Windows a package is installed on, as far as the short-name rule
+// sees it: only the lead bytes of the package's code page.
+class CodePageSystem : public scrsetup::SystemInfo {
+ public:
+  explicit CodePageSystem(std::optional<int> code_page) : code_page_(code_page.value_or(0)) {}
+  std::optional<scrsetup::OsVersion> QueryVersion() override { return std::nullopt; }
+  uint64_t TickCount() override { return 0; }
+  void Sleep(uint32_t) override {}
+  uint32_t Random(uint32_t) override { return 0; }
+  bool IsLeadByte(uint8_t byte) override {
+    return scrsetup::IsLeadByteOfCodePage(static_cast<uint32_t>(code_page_), byte);
+  }
+  uint32_t AnsiCodePage() override { return static_cast<uint32_t>(code_page_); }
+  uint16_t UserUILanguage() override { return 0x0409; }
+
+ private:
+  int code_page_;
+};
+
+// A file that keeps what is written to it, for the uninstaller the core writes.
+class MemoryFile : public scrsetup::File {
+ public:
+  int64_t Size() override { return static_cast<int64_t>(bytes.size()); }
+  int64_t Position() override { return position_; }
+  bool Seek(int64_t offset) override {
+    if (offset < 0 || offset > Size()) return false;
+    position_ = offset;
+    return true;
+  }
+  int64_t Read(void*, int64_t) override { return -1; }
+  int64_t Write(const void* data, int64_t count) override {
+    bytes.replace(static_cast<size_t>(position_),
+                  std::min(static_cast<size_t>(count), bytes.size() - static_cast<size_t>(position_)),
+                  static_cast<const char*>(data), static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
+  std::string bytes;
+
+ private:
+  int64_t position_ = 0;
+};
+
+}  // namespace
+
+std::vector<scrsetup::SetupRecord> UninstallerRecords(const scrsetup::SetupRecord& record,
+                                                      std::optional<int> code_page) {
+  std::vector<scrsetup::SetupRecord> records{record};
+  CodePageSystem system(code_page);
+  scrsetup::SetupRecord after_rule = record;
+  if (scrsetup::ApplyShortNameRule(scrsetup::PathRules(system), after_rule) &&
+      std::memcmp(&after_rule, &record, sizeof(record)) != 0) {
+    records.push_back(after_rule);
+  }
+  return records;
+}
+
+std::optional<std::string> UninstallerBytes(scrsetup::File& package, int64_t package_end,
+                                            const scrsetup::SetupRecord& record) {
+  MemoryFile uninstaller;
+  if (!scrsetup::WriteUninstallerPackage(package, package_end, record, uninstaller)) {
+    return std::nullopt;
+  }
+  return std::move(uninstaller.bytes);
+}
+
+}  // namespace saverpack
