@@ -1,36 +1,26 @@
 #include "package/check_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/package_reader.h"
 #include "package/signature_store.h"
 
 namespace scrsetup {
 namespace {
 
-constexpr int64_t kFieldHeaderSize = 4;
-constexpr size_t kCrcSize = 4;
-constexpr uint16_t kStoreFieldSize = 8;
+constexpr int64_t kFieldHeaderSize = sizeof(CheckFieldHeader);
+constexpr size_t kCrcSize = kCheckBlockCrcSize;
+// The signature store field: uint32 StoreSize, uint32 StoreCrc.
+constexpr uint16_t kStoreFieldSize = 2 * sizeof(uint32_t);
 // The room the scope field takes at most.
 constexpr int64_t kScopeFieldRoom = kFieldHeaderSize + static_cast<int64_t>(kUserScopeText.size());
 
-void Put16(std::string& out, uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void Put32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-uint32_t Get(std::string_view bytes, size_t offset, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
-  }
-  return value;
+void PutFieldHeader(std::string& out, CheckFieldId id, size_t length) {
+  AppendLittleEndian(out, CheckFieldHeader{static_cast<uint16_t>(id), static_cast<uint16_t>(length)});
 }
 
 bool HoldsSignature(std::string_view bytes) {
@@ -53,12 +43,15 @@ constexpr FactField kFactFields[] = {
 }  // namespace
 
 std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string* problem) {
-  std::string bytes(kCheckBlockTag);
-  Put16(bytes, kCheckBlockFormat);
-  Put16(bytes, 0);  // BlockSize, set below
-  Put32(bytes, block.covered_length);
-  Put32(bytes, block.payload_crc);
-  Put32(bytes, block.tail_crc);
+  CheckBlockHeader header{};
+  std::memcpy(header.Tag, kCheckBlockTag.data(), sizeof header.Tag);
+  header.FormatVersion = kCheckBlockFormat;
+  header.BlockSize = 0;  // set below
+  header.CoveredLength = block.covered_length;
+  header.PayloadCrc = block.payload_crc;
+  header.TailCrc = block.tail_crc;
+  std::string bytes;
+  AppendLittleEndian(bytes, header);
   const int64_t store_field = block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0;
   for (const FactField& field : kFactFields) {
     const std::string& text = block.facts.*field.text;
@@ -68,32 +61,28 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
       return std::nullopt;
     }
     if (static_cast<int64_t>(bytes.size() + text.size()) + kFieldHeaderSize + kScopeFieldRoom +
-            store_field + 4 >
+            store_field + kCheckBlockCrcSize >
         kMaxCheckBlockSize) {
       if (problem) *problem = "the version, publisher and help link together are too long";
       return std::nullopt;
     }
-    Put16(bytes, static_cast<uint16_t>(field.id));
-    Put16(bytes, static_cast<uint16_t>(text.size()));
+    PutFieldHeader(bytes, field.id, text.size());
     bytes += text;
   }
   // A machine-scope package's block is the one it was before scopes
   // existed: absence means machine.
   if (block.scope == InstallScope::kUser) {
-    Put16(bytes, static_cast<uint16_t>(CheckFieldId::kInstallScope));
-    Put16(bytes, static_cast<uint16_t>(kUserScopeText.size()));
+    PutFieldHeader(bytes, CheckFieldId::kInstallScope, kUserScopeText.size());
     bytes += kUserScopeText;
   }
   if (block.store_size != 0) {
-    Put16(bytes, static_cast<uint16_t>(CheckFieldId::kSignatureStore));
-    Put16(bytes, kStoreFieldSize);
-    Put32(bytes, block.store_size);
-    Put32(bytes, block.store_crc);
+    PutFieldHeader(bytes, CheckFieldId::kSignatureStore, kStoreFieldSize);
+    AppendLittleEndian(bytes, block.store_size);
+    AppendLittleEndian(bytes, block.store_crc);
   }
-  const size_t size = bytes.size() + kCrcSize;
-  bytes[10] = static_cast<char>(size & 0xFF);
-  bytes[11] = static_cast<char>(size >> 8);
-  Put32(bytes, Crc32(0, bytes.data(), bytes.size()));
+  StoreLittleEndian(bytes.data() + offsetof(CheckBlockHeader, BlockSize),
+                    static_cast<uint16_t>(bytes.size() + kCrcSize));
+  AppendLittleEndian(bytes, Crc32(0, bytes.data(), bytes.size()));
   // A run of CRC bytes next to a text could still spell a signature.
   if (HoldsSignature(bytes)) {
     if (problem) *problem = "the version, publisher and help link spell an end signature";
@@ -104,43 +93,48 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
 
 CheckBlockRead DecodeCheckBlock(std::string_view after) {
   CheckBlockRead read;
-  if (after.size() < kCheckBlockTag.size() + 2 || after.substr(0, kCheckBlockTag.size()) != kCheckBlockTag ||
-      Get(after, 8, 2) != kCheckBlockFormat) {
+  if (after.size() < offsetof(CheckBlockHeader, BlockSize) ||
+      after.substr(0, kCheckBlockTag.size()) != kCheckBlockTag ||
+      LoadLittleEndian<uint16_t>(after, offsetof(CheckBlockHeader, FormatVersion)) !=
+          kCheckBlockFormat) {
     return read;  // absent, or a format this reader cannot check
   }
   read.state = CheckBlockState::kDamaged;
   if (after.size() < static_cast<size_t>(kMinCheckBlockSize)) return read;
-  const size_t size = Get(after, 10, 2);
+  const auto header = LoadLittleEndian<CheckBlockHeader>(after, 0);
+  const size_t size = header.BlockSize;
   if (size < static_cast<size_t>(kMinCheckBlockSize) || size > static_cast<size_t>(kMaxCheckBlockSize) ||
       size > after.size()) {
     return read;
   }
   std::string_view bytes = after.substr(0, size);
-  if (Crc32(0, bytes.data(), size - kCrcSize) != Get(bytes, size - kCrcSize, 4)) return read;
+  if (Crc32(0, bytes.data(), size - kCrcSize) != LoadLittleEndian<uint32_t>(bytes, size - kCrcSize)) {
+    return read;
+  }
   CheckBlock& block = read.block;
-  block.covered_length = Get(bytes, 0x0c, 4);
-  block.payload_crc = Get(bytes, 0x10, 4);
-  block.tail_crc = Get(bytes, 0x14, 4);
+  block.covered_length = header.CoveredLength;
+  block.payload_crc = header.PayloadCrc;
+  block.tail_crc = header.TailCrc;
   size_t offset = kCheckBlockFixedSize;
   const size_t fields_end = size - kCrcSize;
   while (offset < fields_end) {
     if (fields_end - offset < static_cast<size_t>(kFieldHeaderSize)) return read;
-    const uint32_t id = Get(bytes, offset, 2), length = Get(bytes, offset + 2, 2);
+    const auto [id, length] = LoadLittleEndian<CheckFieldHeader>(bytes, offset);
     offset += kFieldHeaderSize;
     if (length > fields_end - offset) return read;
     const std::string_view text = bytes.substr(offset, length);
     for (const FactField& field : kFactFields) {
-      if (static_cast<uint32_t>(field.id) == id) block.facts.*field.text = std::string(text);
+      if (field.id == CheckFieldId{id}) block.facts.*field.text = std::string(text);
     }
-    if (id == static_cast<uint32_t>(CheckFieldId::kInstallScope)) {
+    if (id == static_cast<uint16_t>(CheckFieldId::kInstallScope)) {
       const std::optional<InstallScope> scope = ScopeNamed(text);
       if (!scope) return read;
       block.scope = *scope;
     }
-    if (id == static_cast<uint32_t>(CheckFieldId::kSignatureStore)) {
+    if (id == static_cast<uint16_t>(CheckFieldId::kSignatureStore)) {
       if (length != kStoreFieldSize) return read;
-      block.store_size = Get(bytes, offset, 4);
-      block.store_crc = Get(bytes, offset + 4, 4);
+      block.store_size = LoadLittleEndian<uint32_t>(bytes, offset);
+      block.store_crc = LoadLittleEndian<uint32_t>(bytes, offset + sizeof(uint32_t));
     }
     offset += length;
   }

@@ -37,6 +37,7 @@
 // the end of the file stays the package's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,8 +50,36 @@ namespace scrsetup {
 
 inline constexpr std::string_view kCheckBlockTag = "SCRcheck";
 inline constexpr uint16_t kCheckBlockFormat = 1;
-inline constexpr int64_t kCheckBlockFixedSize = 0x18;
-inline constexpr int64_t kMinCheckBlockSize = kCheckBlockFixedSize + 4;
+
+// The fixed fields, as the diagram above lays them out.
+#pragma pack(push, 1)
+struct CheckBlockHeader {
+  char Tag[8];
+  uint16_t FormatVersion;
+  uint16_t BlockSize;
+  uint32_t CoveredLength;
+  uint32_t PayloadCrc;
+  uint32_t TailCrc;
+};
+// A field's head; Length bytes follow it.
+struct CheckFieldHeader {
+  uint16_t Id;
+  uint16_t Length;
+};
+#pragma pack(pop)
+
+static_assert(offsetof(CheckBlockHeader, FormatVersion) == 0x08);
+static_assert(offsetof(CheckBlockHeader, BlockSize) == 0x0a);
+static_assert(offsetof(CheckBlockHeader, CoveredLength) == 0x0c);
+static_assert(offsetof(CheckBlockHeader, PayloadCrc) == 0x10);
+static_assert(offsetof(CheckBlockHeader, TailCrc) == 0x14);
+static_assert(sizeof(CheckBlockHeader) == 0x18, "the fields start at 0x18");
+static_assert(sizeof(CheckFieldHeader) == 4);
+
+inline constexpr int64_t kCheckBlockFixedSize = sizeof(CheckBlockHeader);
+// BlockCrc, the block's last field.
+inline constexpr int64_t kCheckBlockCrcSize = sizeof(uint32_t);
+inline constexpr int64_t kMinCheckBlockSize = kCheckBlockFixedSize + kCheckBlockCrcSize;
 inline constexpr int64_t kMaxCheckBlockSize = 4096;
 
 enum class CheckFieldId : uint16_t {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "package/little_endian.h"
+
 namespace scrsetup {
 namespace {
 
@@ -17,9 +19,8 @@ constexpr size_t kPe32PlusDirectoriesOffset = 112;
 constexpr size_t kNumberOfDirectoriesFromEnd = 4;  // field right before the directories
 constexpr uint32_t kCertificateDirectory = 4;
 
-uint32_t Read32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-}
+uint32_t Read32(const unsigned char* p) { return LoadLittleEndian<uint32_t>(p); }
+uint16_t Read16(const unsigned char* p) { return LoadLittleEndian<uint16_t>(p); }
 
 // The offset of the "PE\0\0" signature when `bytes` hold it, the COFF
 // header and `after_coff` bytes more; nullopt otherwise.
@@ -38,14 +39,14 @@ std::optional<size_t> PeSignatureOffset(const unsigned char* bytes, size_t size,
 std::optional<uint16_t> PeMachine(const unsigned char* bytes, size_t size) {
   const std::optional<size_t> pe = PeSignatureOffset(bytes, size, 0);
   if (!pe) return std::nullopt;
-  return static_cast<uint16_t>(bytes[*pe + 4] | (bytes[*pe + 5] << 8));
+  return Read16(bytes + *pe + 4);
 }
 
 std::optional<SignatureFields> FindSignatureFields(const unsigned char* bytes, size_t size) {
   const std::optional<size_t> found = PeSignatureOffset(bytes, size, 2);
   if (!found) return std::nullopt;
   const size_t optional = *found + 4 + kCoffHeaderSize;
-  const uint16_t magic = static_cast<uint16_t>(bytes[optional] | (bytes[optional + 1] << 8));
+  const uint16_t magic = Read16(bytes + optional);
   size_t directories;
   if (magic == kPe32Magic) {
     directories = optional + kPe32DirectoriesOffset;
@@ -66,14 +67,9 @@ bool SetSignatureFields(unsigned char* bytes, size_t size, uint32_t checksum,
                         uint32_t table_offset, uint32_t table_size) {
   const std::optional<SignatureFields> fields = FindSignatureFields(bytes, size);
   if (!fields) return false;
-  const uint32_t values[] = {checksum, table_offset, table_size};
-  unsigned char* const places[] = {bytes + fields->checksum, bytes + fields->certificate,
-                                   bytes + fields->certificate + 4};
-  for (int i = 0; i < 3; ++i) {
-    for (int byte = 0; byte < 4; ++byte) {
-      places[i][byte] = static_cast<unsigned char>(values[i] >> (8 * byte));
-    }
-  }
+  StoreLittleEndian(bytes + fields->checksum, checksum);
+  StoreLittleEndian(bytes + fields->certificate, table_offset);
+  StoreLittleEndian(bytes + fields->certificate + 4, table_size);
   return true;
 }
 

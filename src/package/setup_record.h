@@ -51,16 +51,14 @@
 // Reserved bytes are kept as read, so a copied record is byte-identical.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace scrsetup {
+#include "package/little_endian.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the record is read and written in the host's byte order");
+namespace scrsetup {
 
 // The end signatures "Vornex.sig" (setup package) and "ScUnin.sig"
 // (uninstaller). The program restores them from shifted bytes when first

@@ -3,35 +3,20 @@
 #include <algorithm>
 #include <limits>
 
+#include "package/little_endian.h"
 
 namespace scrsetup {
 namespace {
 
 constexpr size_t kHeaderSize = sizeof(StoredSignatureHeader);
 
-uint32_t Read32(std::string_view bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
-  }
-  return value;
-}
-
-void Put32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-}  // namespace
-
-namespace {
-
 // The entry at `offset` of a store no larger than the limit, with `offset`
 // moved past it; nullopt when it does not fit.
 std::optional<StoredSignature> EntryAt(std::string_view store, size_t& offset) {
   if (store.size() - offset < kHeaderSize) return std::nullopt;
-  StoredSignature entry{Read32(store, offset), Read32(store, offset + 4), Read32(store, offset + 8),
-                        {}};
-  const uint32_t table_size = Read32(store, offset + 12);
+  const auto header = LoadLittleEndian<StoredSignatureHeader>(store, offset);
+  StoredSignature entry{header.SignedLength, header.SignedCrc, header.Checksum, {}};
+  const uint32_t table_size = header.TableSize;
   offset += kHeaderSize;
   const uint64_t signed_end =
       uint64_t{entry.signed_length} + CertificatePadding(entry.signed_length) + table_size;
@@ -79,10 +64,9 @@ std::optional<StoredSignature> FindStoredSignature(std::string_view store, uint3
 std::string EncodeSignatureStore(const std::vector<StoredSignature>& entries) {
   std::string store;
   for (const StoredSignature& entry : entries) {
-    Put32(store, entry.signed_length);
-    Put32(store, entry.signed_crc);
-    Put32(store, entry.checksum);
-    Put32(store, static_cast<uint32_t>(entry.table.size()));
+    AppendLittleEndian(store, StoredSignatureHeader{entry.signed_length, entry.signed_crc,
+                                                    entry.checksum,
+                                                    static_cast<uint32_t>(entry.table.size())});
     store += entry.table;
   }
   return store;

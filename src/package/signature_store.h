@@ -32,6 +32,7 @@
 // signature (the writer refuses such a store).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,13 +41,18 @@
 
 namespace scrsetup {
 
+// An entry's fixed fields, as the diagram above lays them out; the table
+// follows them.
 struct StoredSignatureHeader {
   uint32_t SignedLength;
   uint32_t SignedCrc;
   uint32_t Checksum;
   uint32_t TableSize;
 };
-static_assert(sizeof(StoredSignatureHeader) == 16, "an entry's header is 16 bytes");
+static_assert(offsetof(StoredSignatureHeader, SignedCrc) == 0x04);
+static_assert(offsetof(StoredSignatureHeader, Checksum) == 0x08);
+static_assert(offsetof(StoredSignatureHeader, TableSize) == 0x0c);
+static_assert(sizeof(StoredSignatureHeader) == 0x10, "the table starts at 0x10");
 
 // The largest store a package may carry: a table is several KiB, and a
 // package carries one or two.

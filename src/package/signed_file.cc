@@ -4,18 +4,11 @@
 #include <limits>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/pe_header.h"
 
 namespace scrsetup {
 namespace {
-
-uint32_t Read32(std::string_view bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
-  }
-  return value;
-}
 
 void Fail(std::string* problem, std::string text) {
   if (problem) *problem = std::move(text);
@@ -62,8 +55,8 @@ std::optional<StoredSignature> TakeSignature(std::string_view unsigned_file,
     return std::nullopt;
   }
   const uint64_t table_size = signed_file.size() - table_offset;
-  if (Read32(signed_file, fields->certificate) != table_offset ||
-      Read32(signed_file, fields->certificate + 4) != table_size ||
+  if (LoadLittleEndian<uint32_t>(signed_file, fields->certificate) != table_offset ||
+      LoadLittleEndian<uint32_t>(signed_file, fields->certificate + 4) != table_size ||
       table_size % kCertificateAlignment != 0 ||
       table_offset + table_size > std::numeric_limits<uint32_t>::max()) {
     Fail(problem, "the certificate table entry does not point at one aligned table at the end "
@@ -71,7 +64,7 @@ std::optional<StoredSignature> TakeSignature(std::string_view unsigned_file,
     return std::nullopt;
   }
   return StoredSignature{length, Crc32(0, unsigned_file.data(), unsigned_file.size()),
-                         Read32(signed_file, fields->checksum), signed_file.substr(table_offset)};
+                         LoadLittleEndian<uint32_t>(signed_file, fields->checksum), signed_file.substr(table_offset)};
 }
 
 }  // namespace scrsetup

@@ -8,19 +8,19 @@
 #include <cstring>
 #include <string>
 
+#include "package/little_endian.h"
+
 namespace scrsetup::testing {
 
 inline constexpr size_t kPeOffset = 0x80;
 inline constexpr size_t kOptionalHeaderOffset = kPeOffset + 24;
 
 inline void PutLe32(std::string& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+  StoreLittleEndian(bytes.data() + offset, value);
 }
 
 inline uint32_t GetLe32(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
-  return value;
+  return LoadLittleEndian<uint32_t>(bytes, offset);
 }
 
 // `size` bytes of an executable whose optional header has `magic` (0x10b
@@ -31,8 +31,7 @@ inline std::string PeImage(uint16_t magic = 0x10b, size_t size = 1024) {
   bytes[1] = 'Z';
   PutLe32(bytes, 0x3c, kPeOffset);
   std::memcpy(bytes.data() + kPeOffset, "PE\0\0", 4);
-  bytes[kOptionalHeaderOffset] = static_cast<char>(magic & 0xff);
-  bytes[kOptionalHeaderOffset + 1] = static_cast<char>(magic >> 8);
+  StoreLittleEndian(bytes.data() + kOptionalHeaderOffset, magic);
   const size_t directories = kOptionalHeaderOffset + (magic == 0x20b ? 112 : 96);
   PutLe32(bytes, directories - 4, 16);
   return bytes;

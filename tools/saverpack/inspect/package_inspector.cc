@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/record_problems.h"
 #include "package/signature_store.h"
 #include "saverpack/host/host_file.h"
@@ -72,15 +73,11 @@ void CompareCrc(std::string_view what, uint32_t recorded, std::optional<uint32_t
 // Whether `table` starts with a certificate of the kind Authenticode
 // writes: a length that fits the table, revision 2.0, PKCS#7 signed data.
 bool HoldsAuthenticodeCertificate(std::string_view table) {
-  auto get = [&](size_t offset, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-      value = (value << 8) | static_cast<unsigned char>(table[offset + static_cast<size_t>(i)]);
-    }
-    return value;
-  };
-  return table.size() >= 8 && get(0, 4) >= 8 && get(0, 4) <= table.size() &&
-         get(4, 2) == 0x0200 && get(6, 2) == 0x0002;
+  if (table.size() < 8) return false;
+  const auto length = scrsetup::LoadLittleEndian<uint32_t>(table, 0);
+  return length >= 8 && length <= table.size() &&
+         scrsetup::LoadLittleEndian<uint16_t>(table, 4) == 0x0200 &&
+         scrsetup::LoadLittleEndian<uint16_t>(table, 6) == 0x0002;
 }
 
 // The signature store's entries, each matched with the uninstallers the
