@@ -23,11 +23,6 @@ void PutFieldHeader(std::string& out, CheckFieldId id, size_t length) {
   AppendLittleEndian(out, CheckFieldHeader{static_cast<uint16_t>(id), static_cast<uint16_t>(length)});
 }
 
-bool HoldsSignature(std::string_view bytes) {
-  return bytes.find(SetupSignature()) != std::string_view::npos ||
-         bytes.find(UninstallerSignature()) != std::string_view::npos;
-}
-
 struct FactField {
   CheckFieldId id;
   std::string PackageFacts::*text;
@@ -56,7 +51,7 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
   for (const FactField& field : kFactFields) {
     const std::string& text = block.facts.*field.text;
     if (text.empty()) continue;
-    if (HoldsSignature(text)) {
+    if (HoldsEndSignature(text)) {
       if (problem) *problem = std::string(field.name) + " holds an end signature";
       return std::nullopt;
     }
@@ -84,7 +79,7 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
                     static_cast<uint16_t>(bytes.size() + kCrcSize));
   AppendLittleEndian(bytes, Crc32(0, bytes.data(), bytes.size()));
   // A run of CRC bytes next to a text could still spell a signature.
-  if (HoldsSignature(bytes)) {
+  if (HoldsEndSignature(bytes)) {
     if (problem) *problem = "the version, publisher and help link spell an end signature";
     return std::nullopt;
   }

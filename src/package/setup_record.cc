@@ -31,6 +31,11 @@ std::string_view UninstallerSignature() {
   return Restore(kShiftedUninstallerSignature, restored);
 }
 
+bool HoldsEndSignature(std::string_view bytes) {
+  return bytes.find(SetupSignature()) != std::string_view::npos ||
+         bytes.find(UninstallerSignature()) != std::string_view::npos;
+}
+
 std::string CountedText(const CountedString& field) {
   size_t length = std::min<size_t>(field.length, CountedString::kCapacity);
   return std::string(field.text, length);

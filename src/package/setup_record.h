@@ -66,6 +66,8 @@ namespace scrsetup {
 // package is never taken for one.
 std::string_view SetupSignature();
 std::string_view UninstallerSignature();
+// Whether either end signature occurs anywhere in `bytes`.
+[[nodiscard]] bool HoldsEndSignature(std::string_view bytes);
 inline constexpr std::string_view kRecordSignature = "SCRSet.sig";
 inline constexpr int64_t kSignatureSize = 10;
 inline constexpr int64_t kRecordSize = 936;

@@ -6,7 +6,7 @@ size_t PathRules::LastCharacterStart(std::string_view path) const {
   size_t last = std::string_view::npos;
   for (size_t at = 0; at < path.size();) {
     last = at;
-    at += system_.IsLeadByte(static_cast<uint8_t>(path[at])) ? 2 : 1;
+    at += lead_bytes_.IsLeadByte(static_cast<uint8_t>(path[at])) ? 2 : 1;
   }
   return last;
 }
@@ -14,7 +14,7 @@ size_t PathRules::LastCharacterStart(std::string_view path) const {
 size_t PathRules::NameStart(std::string_view path) const {
   size_t start = 0;
   for (size_t at = 0; at < path.size();) {
-    if (system_.IsLeadByte(static_cast<uint8_t>(path[at]))) {
+    if (lead_bytes_.IsLeadByte(static_cast<uint8_t>(path[at]))) {
       at += 2;
     } else {
       if (path[at] == '\\' || path[at] == ':') start = at + 1;
@@ -42,7 +42,7 @@ std::string PathRules::WithTrailingBackslash(std::string_view path) const {
   const size_t last = LastCharacterStart(path);
   // Half a character: the "\" appended would become its second byte.
   if (!path.empty() && last == path.size() - 1 &&
-      system_.IsLeadByte(static_cast<uint8_t>(path[last]))) {
+      lead_bytes_.IsLeadByte(static_cast<uint8_t>(path[last]))) {
     path.remove_suffix(1);
   }
   return std::string(path) + '\\';
@@ -66,7 +66,7 @@ std::string_view PathRules::WithoutLastCharacter(std::string_view name) const {
 std::string PathRules::LowerAsciiLetters(std::string_view name) const {
   std::string lowered(name);
   for (size_t at = 0; at < lowered.size(); ++at) {
-    if (system_.IsLeadByte(static_cast<uint8_t>(lowered[at]))) {
+    if (lead_bytes_.IsLeadByte(static_cast<uint8_t>(lowered[at]))) {
       ++at;
     } else if (lowered[at] >= 'A' && lowered[at] <= 'Z') {
       lowered[at] = static_cast<char>(lowered[at] - 'A' + 'a');
@@ -76,7 +76,7 @@ std::string PathRules::LowerAsciiLetters(std::string_view name) const {
 }
 
 size_t PathRules::CharacterLength(std::string_view text, size_t at) const {
-  return at + 1 < text.size() && system_.IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1;
+  return at + 1 < text.size() && lead_bytes_.IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1;
 }
 
 bool PathRules::IsDriveRoot(std::string_view path) {

@@ -3,7 +3,8 @@
 // character by character: in a double-byte code page (932, 936, 949, 950)
 // the second byte of a character may be 0x5C, the "\" byte, or 0x3A, the ":"
 // byte, and is then part of that character, never a separator. Which bytes
-// start a two-byte character is the system's answer (SystemInfo::IsLeadByte).
+// start a two-byte character is the system's answer (LeadByteTest, which
+// SystemInfo is).
 // A lead byte at the very end of a path counts as a character of its own.
 #pragma once
 
@@ -17,7 +18,7 @@ namespace scrsetup {
 
 class PathRules {
  public:
-  explicit PathRules(SystemInfo& system) : system_(system) {}
+  explicit PathRules(LeadByteTest& lead_bytes) : lead_bytes_(lead_bytes) {}
 
   // The file-name part: the text after the last "\" or ":" character.
   std::string_view FileNamePart(std::string_view path) const;
@@ -52,7 +53,7 @@ class PathRules {
   // The position just after the last character that is "\" or ":", or 0.
   size_t NameStart(std::string_view path) const;
 
-  SystemInfo& system_;
+  LeadByteTest& lead_bytes_;
 };
 
 }  // namespace scrsetup

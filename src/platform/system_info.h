@@ -17,7 +17,19 @@ struct OsVersion {
   std::string service_pack;  // the service-pack text, up to its first NUL
 };
 
-class SystemInfo {
+// Which bytes start a two-byte character: all that the path helpers
+// (PathRules) ask of a system.
+class LeadByteTest {
+ public:
+  // Whether `byte` is the first of a two-byte character in the system's
+  // ANSI code page (never in single-byte code pages such as 1252).
+  virtual bool IsLeadByte(uint8_t byte) = 0;
+
+ protected:
+  ~LeadByteTest() = default;
+};
+
+class SystemInfo : public LeadByteTest {
  public:
   virtual ~SystemInfo() = default;
   // The version as the system reports it; nullopt when the query fails.
@@ -28,9 +40,6 @@ class SystemInfo {
   virtual void Sleep(uint32_t milliseconds) = 0;
   // A pseudo-random number from 0 to `bound` - 1.
   virtual uint32_t Random(uint32_t bound) = 0;
-  // Whether `byte` is the first of a two-byte character in the system's
-  // ANSI code page (never in single-byte code pages such as 1252).
-  virtual bool IsLeadByte(uint8_t byte) = 0;
   // The system's ANSI code page (1252, 1251, 932, ...): the one 8-bit texts
   // show in.
   virtual uint32_t AnsiCodePage() = 0;
@@ -41,8 +50,9 @@ class SystemInfo {
 
 // Whether `byte` starts a two-byte character in `code_page`, for the
 // double-byte code pages this system is tested in (932, 936, 949, 950);
-// false in every other code page. For a system that is not the running one:
-// the installer asks the running system through SystemInfo::IsLeadByte.
+// false in every other code page. For a system that is not the running one
+// (CodePageLeadBytes): the installer asks the running system through
+// SystemInfo::IsLeadByte.
 inline bool IsLeadByteOfCodePage(uint32_t code_page, uint8_t byte) {
   switch (code_page) {
     case 932:
@@ -55,5 +65,16 @@ inline bool IsLeadByteOfCodePage(uint32_t code_page, uint8_t byte) {
       return false;
   }
 }
+
+// The lead bytes of a code page named in advance, for path rules applied on
+// behalf of a system that is not the running one (0: no lead bytes).
+class CodePageLeadBytes final : public LeadByteTest {
+ public:
+  explicit CodePageLeadBytes(uint32_t code_page) : code_page_(code_page) {}
+  bool IsLeadByte(uint8_t byte) override { return IsLeadByteOfCodePage(code_page_, byte); }
+
+ private:
+  uint32_t code_page_;
+};
 
 }  // namespace scrsetup

@@ -20,6 +20,12 @@ struct Failure {
   std::string message;  // one or more lines, without the program name
 };
 
+// A failure for bad input (exit status 1) with `message`.
+inline Failure BadInput(std::string message) { return Failure{kExitBadInput, std::move(message)}; }
+
+// `text` in single quotes, as messages name files, options and values.
+inline std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
 // A usage failure of `command` ("build"): the problem, then where to find
 // the command's usage.
 inline Failure UsageFailure(std::string_view command, const std::string& problem) {

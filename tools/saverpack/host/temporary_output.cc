@@ -9,7 +9,6 @@ namespace {
 // Temporary names tried beside the destination: .part0 to .part99.
 constexpr int kTemporaryNameAttempts = 100;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 

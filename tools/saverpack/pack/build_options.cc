@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "lang/text.h"
+
 namespace saverpack {
 namespace {
 
@@ -171,13 +173,6 @@ void ForEachLine(std::string_view text, LineFunction line) {
     if (end == std::string_view::npos) return;
     start = end + 1;
   }
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 // "aurora" becomes "Aurora".
@@ -358,8 +353,8 @@ std::string BuildOptionsTemplate(std::string_view header, std::string_view stem)
       ForEachLine(option.template_comment,
                   [&text](std::string_view line) { text += "; " + std::string(line) + "\n"; });
     }
-    std::string value = ReplaceAll(std::string(option.template_value), "{name}", stem);
-    value = ReplaceAll(value, "{title}", Capitalised(stem));
+    std::string value = scrsetup::ReplaceAll(option.template_value, "{name}", stem);
+    value = scrsetup::ReplaceAll(value, "{title}", Capitalised(stem));
     text += std::string(option.template_live ? "" : "; ") + std::string(option.Key()) + " = " +
             value + "\n";
   }

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int64_t kMaxTableFileSize = int64_t{64} << 20;
 
-Failure BadInput(std::string message) { return Failure{kExitBadInput, std::move(message)}; }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 std::string EntryName(const LanguageEntry& entry) { return "--language " + Quoted(entry.spelling); }
 
 std::optional<int> ParseNumber(std::string_view text, int base, int limit) {

@@ -25,10 +25,6 @@ namespace {
 
 using scrsetup::SetupRecord;
 
-Failure BadInput(std::string message) { return Failure{kExitBadInput, std::move(message)}; }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // The most a text file may hold to be converted; a larger one can still be
 // stored as it is with --codepage none.
 constexpr int64_t kMaxConvertedFileSize = int64_t{64} << 20;
@@ -193,11 +189,6 @@ std::optional<Failure> ComposeFacts(const BuildOptions& options, PackageCodePage
   return std::nullopt;
 }
 
-bool HoldsEndSignature(std::string_view bytes) {
-  return bytes.find(scrsetup::SetupSignature()) != std::string_view::npos ||
-         bytes.find(scrsetup::UninstallerSignature()) != std::string_view::npos;
-}
-
 // The check block's bytes for the package just written, and the signature
 // store after it.
 std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::string& store,
@@ -208,7 +199,7 @@ std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::st
   std::optional<std::string> bytes = scrsetup::EncodeCheckBlock(block, &problem);
   if (!bytes) return BadInput("the check block cannot be written: " + problem);
   *bytes += store;
-  if (HoldsEndSignature(*bytes)) {
+  if (scrsetup::HoldsEndSignature(*bytes)) {
     // The installer would take it for its own end signature.
     return BadInput("--sign: the signatures hold an end signature; sign with another certificate");
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "lang/text.h"
 #include "package/package_reader.h"
 #include "package/signature_store.h"
 #include "package/signed_file.h"
@@ -15,10 +16,6 @@ namespace saverpack {
 namespace {
 
 using scrsetup::StoredSignature;
-
-Failure BadInput(std::string message) { return Failure{kExitBadInput, std::move(message)}; }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // The most a file to sign may hold: signing is checked with the file and
 // its signed form in memory.
@@ -97,15 +94,7 @@ std::optional<Failure> SignBytes(std::string_view command, std::string_view byte
 }  // namespace
 
 std::optional<Failure> RunSignCommand(std::string_view command, const std::string& path) {
-  std::string line;
-  const std::string quoted = ShellQuoted(path);
-  for (size_t at = 0;;) {
-    const size_t found = command.find("{file}", at);
-    line += command.substr(at, found - at);
-    if (found == std::string_view::npos) break;
-    line += quoted;
-    at = found + 6;
-  }
+  const std::string line = scrsetup::ReplaceAll(command, "{file}", ShellQuoted(path));
   std::string output;
   const int status = RunShellCommand(line, output);
   if (status == 0) return std::nullopt;

@@ -11,25 +11,6 @@
 namespace saverpack {
 namespace {
 
-// The Windows a package is installed on, as far as the short-name rule
-// sees it: only the lead bytes of the package's code page.
-class CodePageSystem : public scrsetup::SystemInfo {
- public:
-  explicit CodePageSystem(std::optional<int> code_page) : code_page_(code_page.value_or(0)) {}
-  std::optional<scrsetup::OsVersion> QueryVersion() override { return std::nullopt; }
-  uint64_t TickCount() override { return 0; }
-  void Sleep(uint32_t) override {}
-  uint32_t Random(uint32_t) override { return 0; }
-  bool IsLeadByte(uint8_t byte) override {
-    return scrsetup::IsLeadByteOfCodePage(static_cast<uint32_t>(code_page_), byte);
-  }
-  uint32_t AnsiCodePage() override { return static_cast<uint32_t>(code_page_); }
-  uint16_t UserUILanguage() override { return 0x0409; }
-
- private:
-  int code_page_;
-};
-
 // A file that keeps what is written to it, for the uninstaller the core writes.
 class MemoryFile : public scrsetup::File {
  public:
@@ -59,9 +40,11 @@ class MemoryFile : public scrsetup::File {
 std::vector<scrsetup::SetupRecord> UninstallerRecords(const scrsetup::SetupRecord& record,
                                                       std::optional<int> code_page) {
   std::vector<scrsetup::SetupRecord> records{record};
-  CodePageSystem system(code_page);
+  // The Windows a package is installed on, as far as the rule sees it: the
+  // lead bytes of the package's code page.
+  scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(code_page.value_or(0)));
   scrsetup::SetupRecord after_rule = record;
-  if (scrsetup::ApplyShortNameRule(scrsetup::PathRules(system), after_rule) &&
+  if (scrsetup::ApplyShortNameRule(scrsetup::PathRules(lead_bytes), after_rule) &&
       std::memcmp(&after_rule, &record, sizeof(record)) != 0) {
     records.push_back(after_rule);
   }

@@ -24,7 +24,7 @@ constexpr std::string_view kLocale = "en-US";
 constexpr std::u32string_view kForbidden = U"\\/:*?\"<>|";
 
 // A YAML double-quoted scalar: JSON's string escapes are YAML's too.
-std::string Quoted(std::string_view text) { return JsonString(text); }
+std::string YamlQuoted(std::string_view text) { return JsonString(text); }
 
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7f; }
 
@@ -93,8 +93,8 @@ std::string Footer(std::string_view kind) {
 }
 
 std::string Identity(const WingetFacts& facts) {
-  return "PackageIdentifier: " + Quoted(facts.identifier) + "\nPackageVersion: " +
-         Quoted(facts.version) + "\n";
+  return "PackageIdentifier: " + YamlQuoted(facts.identifier) + "\nPackageVersion: " +
+         YamlQuoted(facts.version) + "\n";
 }
 
 std::string InstallerText(const WingetFacts& facts) {
@@ -114,7 +114,7 @@ std::string InstallerText(const WingetFacts& facts) {
   return Header("installer", facts) + Identity(facts) +
          "Installers:\n"
          "  - Architecture: " + facts.architecture + "\n"
-         "    InstallerUrl: " + Quoted(facts.url) + "\n"
+         "    InstallerUrl: " + YamlQuoted(facts.url) + "\n"
          "    InstallerSha256: " + facts.sha256 + "\n"
          "    InstallerType: exe\n"
          "    Scope: " + facts.scope + "\n" +
@@ -124,7 +124,7 @@ std::string InstallerText(const WingetFacts& facts) {
                                                      : "") +
          // The uninstall entry's key name, under which winget finds the
          // installed screensaver; a new version installs over the old.
-         "    ProductCode: " + Quoted(facts.name) + "\n"
+         "    ProductCode: " + YamlQuoted(facts.name) + "\n"
          "    UpgradeBehavior: install\n"
          "    InstallerSwitches:\n"
          "      Silent: \"-silent\"\n"
@@ -139,10 +139,10 @@ std::string InstallerText(const WingetFacts& facts) {
          "      - InstallerReturnCode: 2\n"
          "        ReturnResponse: custom\n"
          "    AppsAndFeaturesEntries:\n"
-         "      - DisplayName: " + Quoted(facts.name) + "\n"
-         "        Publisher: " + Quoted(facts.publisher) + "\n"
-         "        DisplayVersion: " + Quoted(facts.version) + "\n"
-         "        ProductCode: " + Quoted(facts.name) + "\n" +
+         "      - DisplayName: " + YamlQuoted(facts.name) + "\n"
+         "        Publisher: " + YamlQuoted(facts.publisher) + "\n"
+         "        DisplayVersion: " + YamlQuoted(facts.version) + "\n"
+         "        ProductCode: " + YamlQuoted(facts.name) + "\n" +
          Footer("installer");
 }
 
@@ -246,10 +246,10 @@ std::vector<ManifestFile> WingetManifestFiles(const WingetFacts& facts) {
                        std::string(kLocale) + "\n" + Footer("version")});
   files.push_back({facts.identifier + ".locale." + std::string(kLocale) + ".yaml",
                    Header("defaultLocale", facts) + Identity(facts) + "PackageLocale: " +
-                       std::string(kLocale) + "\nPublisher: " + Quoted(facts.publisher) +
-                       "\nPackageName: " + Quoted(facts.name) + "\nLicense: " +
-                       Quoted(facts.license) + "\nShortDescription: " +
-                       Quoted(facts.description) + "\n" + Footer("defaultLocale")});
+                       std::string(kLocale) + "\nPublisher: " + YamlQuoted(facts.publisher) +
+                       "\nPackageName: " + YamlQuoted(facts.name) + "\nLicense: " +
+                       YamlQuoted(facts.license) + "\nShortDescription: " +
+                       YamlQuoted(facts.description) + "\n" + Footer("defaultLocale")});
   files.push_back({facts.identifier + ".installer.yaml", InstallerText(facts)});
   return files;
 }
