@@ -8,12 +8,12 @@ namespace scrsetup {
 
 RunFlags ReadRunFlags(const CommandLine& arguments) {
   RunFlags flags;
-  flags.QuietMode = arguments.HasSwitch("-quiet");
-  if (flags.QuietMode || arguments.HasSwitch("-silent")) {
+  flags.QuietMode = arguments.HasSwitch(kQuietSwitch);
+  if (flags.QuietMode || arguments.HasSwitch(kSilentSwitch)) {
     flags.SilentMode = true;
     flags.SilentFolder = arguments.Arg(2);
   }
-  if (arguments.HasSwitch("-previewonly")) flags.PreviewOnlyMode = true;
+  if (arguments.HasSwitch(kPreviewOnlySwitch)) flags.PreviewOnlyMode = true;
   return flags;
 }
 

@@ -1,9 +1,12 @@
 // The run flags, fixed by program entry from the command line before the
-// wizard window exists and read by every later step, and the application
-// title. Part of the bottom layer: every layer may include it.
+// wizard window exists and read by every later step, the switches that set
+// them and the exit codes a run ends with (what a caller of the installer,
+// such as a winget manifest, relies on), and the application title. Part of
+// the bottom layer: every layer, and the authoring tool, may include it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace scrsetup {
 
@@ -20,6 +23,22 @@ struct RunFlags {
   // "-silent FOLDER": the folder to install into instead of the package's
   // default one; empty when none was given (and always outside SilentMode).
   std::string SilentFolder;
+};
+
+// The switches, as the command line spells them (any letter case).
+inline constexpr std::string_view kSilentSwitch = "-silent";
+inline constexpr std::string_view kQuietSwitch = "-quiet";
+inline constexpr std::string_view kPreviewOnlySwitch = "-previewonly";
+
+// Exit codes of a run. Only silent runs end with a failure code; every other
+// run ends with 0, whatever happened.
+enum ExitCode {
+  kExitOk = 0,
+  // The package cannot be read or is damaged.
+  kExitPackageUnreadable = 1,
+  // The destination could not take the screensaver: a folder that cannot be
+  // made or written, a failed copy.
+  kExitInstallFailed = 2,
 };
 
 // The application title: caption of the application's own message boxes.

@@ -24,14 +24,6 @@
 
 namespace scrsetup {
 
-// Exit codes of a run. Only silent runs end with a failure code; every other
-// run ends with 0, whatever happened.
-enum ExitCode {
-  kExitOk = 0,
-  kExitPackageUnreadable = 1,
-  kExitInstallFailed = 2,
-};
-
 class TSCRSetup : public WizardEvents, public InstallerWindow {
  public:
   TSCRSetup(Platform& platform, const RunFlags& flags);

@@ -6,6 +6,7 @@
 
 #include "package/package_reader.h"
 #include "package/pe_header.h"
+#include "platform/run_flags.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
 #include "saverpack/text/package_code_page.h"
@@ -102,10 +103,10 @@ std::string InstallerText(const WingetFacts& facts) {
   // switch, giving `-silent "FOLDER"`, the installer's silent run into
   // FOLDER; quoted, a folder with spaces stays one argument.
   //
-  // Exit code 1 is a package the installer cannot read. winget has
+  // kExitPackageUnreadable is a package the installer cannot read. winget has
   // checked the file's SHA-256 before running it, so the file is as
   // published and broken as such: a new download cannot mend it, only its
-  // publisher can (contactSupport). Exit code 2 is a destination that
+  // publisher can (contactSupport). kExitInstallFailed is a destination that
   // cannot take the screensaver (folder not creatable, not writable, copy
   // failure); no response names that, and a particular one (diskFull,
   // blockedByPolicy) would send the user after the wrong cause, so it is
@@ -127,16 +128,18 @@ std::string InstallerText(const WingetFacts& facts) {
          "    ProductCode: " + YamlQuoted(facts.name) + "\n"
          "    UpgradeBehavior: install\n"
          "    InstallerSwitches:\n"
-         "      Silent: \"-silent\"\n"
-         "      SilentWithProgress: \"-silent\"\n"
+         "      Silent: " + YamlQuoted(scrsetup::kSilentSwitch) + "\n"
+         "      SilentWithProgress: " + YamlQuoted(scrsetup::kSilentSwitch) + "\n"
          "      InstallLocation: \"\\\"<INSTALLPATH>\\\"\"\n"
          "    ExpectedReturnCodes:\n"
-         "      # 1: the package is damaged as published; only its publisher can mend it.\n"
-         "      - InstallerReturnCode: 1\n"
+         "      # " + std::to_string(scrsetup::kExitPackageUnreadable) +
+         ": the package is damaged as published; only its publisher can mend it.\n"
+         "      - InstallerReturnCode: " + std::to_string(scrsetup::kExitPackageUnreadable) + "\n"
          "        ReturnResponse: contactSupport\n"
-         "      # 2: the destination could not take the screensaver (folder, access,\n"
+         "      # " + std::to_string(scrsetup::kExitInstallFailed) +
+         ": the destination could not take the screensaver (folder, access,\n"
          "      # copy); no response names that, so it is the installer's own error.\n"
-         "      - InstallerReturnCode: 2\n"
+         "      - InstallerReturnCode: " + std::to_string(scrsetup::kExitInstallFailed) + "\n"
          "        ReturnResponse: custom\n"
          "    AppsAndFeaturesEntries:\n"
          "      - DisplayName: " + YamlQuoted(facts.name) + "\n"
