@@ -248,7 +248,7 @@ void Installation::ShowCopyProgress(ProgressPacer& pacer, int percent) {
 }
 
 bool Installation::WriteReadme() {
-  if (context_.record.ReadmeSize <= 0) return true;
+  if (!HasReadme(context_.record)) return true;
   readme_ = std::make_unique<StagedFile>(
       files_, folder_ + ReadmeFileName(context_.language, context_.Title()));
   if (!readme_->Create()) return false;
@@ -306,7 +306,7 @@ void Installation::Register() {
   }
   if (record.CreateProgramGroup) {
     CreateProgramGroupShortcuts(platform, context_.language, title, UninstallerPath(),
-                                screensaver_path, record.ReadmeSize > 0);
+                                screensaver_path, HasReadme(record));
   }
   if (record.CreateDesktopShortcut) {
     CreateDesktopPreviewShortcut(platform, context_.language, title, screensaver_path);
@@ -321,7 +321,7 @@ InstallResult Installation::Finish(CopyOutcome outcome) {
       (void)WriteRememberedFileName(context_.platform.registry, context_.Title(),
                                     installed_path_);
     }
-    if (context_.record.ReadmeSize == 0) wizard_.SelectPage(kFinishedPage);
+    if (!HasReadme(context_.record)) wizard_.SelectPage(kFinishedPage);
   } else if (outcome == CopyOutcome::kDamaged) {
     ReportFailure(context_, context_.Translate(kTextCorrupted));
     wizard_.Controls().Close();

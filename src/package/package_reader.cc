@@ -94,7 +94,7 @@ std::optional<SetupTexts> ReadSetupTexts(File& file, int64_t package_end,
                                          const SetupRecord& record) {
   SetupTexts texts;
   int64_t offset = ExtrasStart(package_end, record);
-  if (record.ReadmeSize > 0) {
+  if (HasReadme(record)) {
     texts.readme = ReadBlock(file, offset, record.ReadmeSize);
     if (!texts.readme) return std::nullopt;
     offset += record.ReadmeSize;

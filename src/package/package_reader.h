@@ -55,7 +55,7 @@ std::optional<std::string> ReadLanguageText(File& file, int64_t package_end,
                                             const SetupRecord& record);
 
 // The readme and licence texts of a setup package: each present only when
-// its block is in use (ReadmeSize > 0; licence mode 1 to 3 and
+// its block is in use (HasReadme; licence mode 1 to 3 and
 // LicenseSize > 0).
 struct SetupTexts {
   std::optional<std::string> readme;

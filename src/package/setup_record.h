@@ -123,6 +123,10 @@ static_assert(offsetof(SetupRecord, SkipFolderPage) == 0x397);
 static_assert(offsetof(SetupRecord, RecordSignature) == 0x398);
 static_assert(offsetof(SetupRecord, LicenseMode) == 0x3a3);
 
+// Whether the package has a readme: a ReadmeSize above 0 (one below 0 is a
+// record problem, record_problems.h).
+[[nodiscard]] inline bool HasReadme(const SetupRecord& record) { return record.ReadmeSize > 0; }
+
 // The text of a char[N] field: up to its first NUL, or all N bytes.
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {

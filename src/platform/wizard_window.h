@@ -32,6 +32,9 @@ enum class Control {
   edReadme,
 };
 
+// The number of controls; the one count every control table is sized by.
+inline constexpr int kControlCount = static_cast<int>(Control::edReadme) + 1;
+
 // The pages, in their order; the value is the page's index.
 enum WizardPage : int {
   kLicensePage = 0,

@@ -108,7 +108,7 @@ bool RemoveInstallation(const RunContext& context) {
 
   if (!installed->empty()) (void)platform.files.RemoveFile(*installed);
   PurgeSettings(platform.registry, title);
-  if (record.ReadmeSize > 0) {
+  if (HasReadme(record)) {
     // The readme lies beside the uninstaller, as the installation wrote both.
     (void)platform.files.RemoveFile(std::string(context.Paths().FolderPart(
                                         platform.files.ProgramPath())) +

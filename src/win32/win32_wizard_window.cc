@@ -157,7 +157,7 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
                              : scale_.Rect(kNotebookBox.x, kNotebookBox.y, kNotebookBox.width,
                                            kNotebookBox.height);
     // Page 0 is the current page until the core shows another.
-    const bool visible = is_band || pane == Pane::kLicense;
+    const bool visible = is_band || pane == PagePane(kLicensePage);
     slot = CreateWindowExA(WS_EX_CONTROLPARENT, is_band ? kBandClass : kPageClass, "",
                            WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), box.left,
                            box.top, box.right - box.left, box.bottom - box.top, window_, nullptr,
@@ -174,7 +174,7 @@ HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& l
   if (!(layout.flags & kContinuesGroup)) style |= WS_GROUP;
   const RECT box = scale_.Rect(layout.box.x, layout.box.y, layout.box.width, layout.box.height);
   HWND control = CreateWindowExA(
-      kind.ex_style, kind.class_name, layout.text, style, box.left, box.top, box.right - box.left,
+      kind.ex_style, kind.class_name, "", style, box.left, box.top, box.right - box.left,
       box.bottom - box.top, PaneWindow(instance, layout.pane),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + IndexOf(layout.control))),
       instance, nullptr);

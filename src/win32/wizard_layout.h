@@ -1,5 +1,6 @@
 // The wizard window's layout at 96 DPI: where every control sits, what kind
-// of control it is, its design-time text and its initial state.
+// of control it is and its initial state. Controls are made without text:
+// the core sets every text before the window is shown.
 //
 // The window is 513 x 370 (client area): a white header band at the top, a
 // page area (the notebook) in the middle holding one of six pages, and a foot
@@ -26,17 +27,13 @@ inline constexpr int kFootHeight = 45;
 inline constexpr Box kNotebookBox{8, 72, 497, 249};
 
 // Where a control lives: on the window itself, in the header band, or on
-// one of the pages (the value is the page index).
+// one of the pages (PagePane; the value is the page index).
 enum class Pane : int {
   kWindow = -2,
   kBand = -1,
-  kLicense = 0,
-  kDirectory = 1,
-  kReady = 2,
-  kProgress = 3,
-  kReadme = 4,
-  kFinished = 5,
 };
+
+inline constexpr Pane PagePane(WizardPage page) { return static_cast<Pane>(page); }
 
 enum class ControlKind {
   kLabel,         // one line, cut with "..." when too long
@@ -64,59 +61,49 @@ struct ControlLayout {
   Pane pane;
   ControlKind kind;
   Box box;
-  const char* text;
   unsigned flags;
 };
-
-inline constexpr int kControlCount = static_cast<int>(Control::edReadme) + 1;
 
 // In creation order, which is also the tab order: btnNext, btnCancel, the
 // page controls, btnBack; labels take no focus.
 inline constexpr std::array<ControlLayout, kControlCount> kControlLayouts{{
-    {Control::btnNext, Pane::kWindow, ControlKind::kButton, {337, 336, 80, 25}, "Next >", kDisabled},
-    {Control::btnCancel, Pane::kWindow, ControlKind::kButton, {424, 336, 81, 25}, "Cancel", kNoFlags},
+    {Control::btnNext, Pane::kWindow, ControlKind::kButton, {337, 336, 80, 25}, kDisabled},
+    {Control::btnCancel, Pane::kWindow, ControlKind::kButton, {424, 336, 81, 25}, kNoFlags},
 
-    {Control::Label2, Pane::kLicense, ControlKind::kWrappedLabel, {32, 8, 417, 28},
-     "Please read the following License Agreement. You must accept the terms of this agreement "
-     "before continuing with the installation.",
+    {Control::Label2, PagePane(kLicensePage), ControlKind::kWrappedLabel, {32, 8, 417, 28},
      kNoFlags},
-    {Control::edLicense, Pane::kLicense, ControlKind::kReadOnlyMemo, {32, 42, 433, 145}, "", kNoFlags},
-    {Control::rbAccept, Pane::kLicense, ControlKind::kRadioButton, {32, 196, 433, 17},
-     "I &accept the agreement", kNoFlags},
-    {Control::rbNotAccept, Pane::kLicense, ControlKind::kRadioButton, {32, 217, 433, 17},
-     "I &do not accept the agreement", kChecked | kContinuesGroup},
+    {Control::edLicense, PagePane(kLicensePage), ControlKind::kReadOnlyMemo, {32, 42, 433, 145},
+     kNoFlags},
+    {Control::rbAccept, PagePane(kLicensePage), ControlKind::kRadioButton, {32, 196, 433, 17},
+     kNoFlags},
+    {Control::rbNotAccept, PagePane(kLicensePage), ControlKind::kRadioButton, {32, 217, 433, 17},
+     kChecked | kContinuesGroup},
 
-    {Control::Label1, Pane::kDirectory, ControlKind::kWrappedLabel, {76, 10, 389, 42},
-     "Select the folder where you would like the Screen Saver to be installed, then click Install.",
+    {Control::Label1, PagePane(kDirectoryPage), ControlKind::kWrappedLabel, {76, 10, 389, 42},
      kNoFlags},
-    {Control::edDirectory, Pane::kDirectory, ControlKind::kEdit, {32, 60, 345, 21}, "", kNoFlags},
-    {Control::btnBrowse, Pane::kDirectory, ControlKind::kButton, {385, 58, 80, 25}, "&Browse...",
+    {Control::edDirectory, PagePane(kDirectoryPage), ControlKind::kEdit, {32, 60, 345, 21},
      kNoFlags},
-
-    {Control::Label5, Pane::kReady, ControlKind::kWrappedLabel, {32, 8, 433, 56},
-     "The Setup is ready to install Screen Saver on your computer. Click Install to continue, or "
-     "Cancel to exit Setup.",
+    {Control::btnBrowse, PagePane(kDirectoryPage), ControlKind::kButton, {385, 58, 80, 25},
      kNoFlags},
 
-    {Control::ProgressBar, Pane::kProgress, ControlKind::kProgressBar, {32, 8, 433, 25}, "",
+    {Control::Label5, PagePane(kReadyPage), ControlKind::kWrappedLabel, {32, 8, 433, 56}, kNoFlags},
+
+    {Control::ProgressBar, PagePane(kProgressPage), ControlKind::kProgressBar, {32, 8, 433, 25},
      kNoFlags},
 
-    {Control::Label3, Pane::kReadme, ControlKind::kLabel, {32, 8, 433, 14},
-     "When you are ready, click Next.", kNoFlags},
-    {Control::edReadme, Pane::kReadme, ControlKind::kMemo, {32, 28, 433, 193}, "", kNoFlags},
+    {Control::Label3, PagePane(kReadmePage), ControlKind::kLabel, {32, 8, 433, 14}, kNoFlags},
+    {Control::edReadme, PagePane(kReadmePage), ControlKind::kMemo, {32, 28, 433, 193}, kNoFlags},
 
-    {Control::Label4, Pane::kFinished, ControlKind::kWrappedLabel, {32, 8, 433, 42},
-     "Click Finish to exit Setup.", kNoFlags},
+    {Control::Label4, PagePane(kFinishedPage), ControlKind::kWrappedLabel, {32, 8, 433, 42},
+     kNoFlags},
 
-    {Control::btnBack, Pane::kWindow, ControlKind::kButton, {256, 336, 81, 25}, "< Back", kHidden},
+    {Control::btnBack, Pane::kWindow, ControlKind::kButton, {256, 336, 81, 25}, kHidden},
 
-    {Control::lbTitle, Pane::kBand, ControlKind::kLabel, {18, 12, 430, 19},
-     "Select Destination Directory", kNoFlags},
-    {Control::lbDescription, Pane::kBand, ControlKind::kWrappedLabel, {40, 34, 408, 28},
-     "Where should Screen Saver be installed?", kNoFlags},
+    {Control::lbTitle, Pane::kBand, ControlKind::kLabel, {18, 12, 430, 19}, kNoFlags},
+    {Control::lbDescription, Pane::kBand, ControlKind::kWrappedLabel, {40, 34, 408, 28}, kNoFlags},
 
     // Its width follows its text, up to the width given here.
-    {Control::Link, Pane::kWindow, ControlKind::kLink, {8, 342, 240, 14}, "", kNoFlags},
+    {Control::Link, Pane::kWindow, ControlKind::kLink, {8, 342, 240, 14}, kNoFlags},
 }};
 
 // A button is at least as wide as laid out above, and wider when its text
@@ -147,6 +134,6 @@ struct PictureLayout {
   Box box;
 };
 inline constexpr PictureLayout kHeaderPicture{Pane::kBand, {456, 8, 48, 48}};
-inline constexpr PictureLayout kFolderPicture{Pane::kDirectory, {32, 8, 32, 32}};
+inline constexpr PictureLayout kFolderPicture{PagePane(kDirectoryPage), {32, 8, 32, 32}};
 
 }  // namespace scrsetup::win32

@@ -36,7 +36,6 @@ class UnshownWizardWindow : public WizardWindow {
   void HideForExit() override {}
 
  private:
-  static constexpr size_t kControlCount = static_cast<size_t>(Control::edReadme) + 1;
   static size_t Index(Control control) { return static_cast<size_t>(control); }
 
   Application& app_;
