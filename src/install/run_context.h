@@ -1,7 +1,8 @@
 // What the installation and the uninstallation work with: the machine, the
 // run flags, the package's language table and record, where the package
 // ends in the running file, and its check block (a setup package's; an
-// uninstaller has none). Owned by the wizard window for the whole run.
+// uninstaller has none). The wizard window owns what it refers to for the
+// whole run and hands a RunContext to each step once the package is read.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct RunContext {
   const RunFlags& flags;
   const LanguageTable& language;
   const SetupRecord& record;
-  const int64_t& PackageEnd;
+  int64_t PackageEnd;
   const CheckBlockRead& check;
 
   std::string Translate(std::string_view english) const { return language.Translate(english); }

@@ -53,7 +53,7 @@ void TSCRSetup::FormCreate() {
   {
     std::unique_ptr<File> own_file = platform_.files.OpenForReading(own_path, ShareMode::kReadWrite);
     if (!own_file) {
-      ReportFailure(context_, "Cannot open file \"" + own_path + "\".");
+      ReportFailure(Context(), "Cannot open file \"" + own_path + "\".");
       EndRun(kExitPackageUnreadable);
       return;
     }
@@ -80,7 +80,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.
-    if (!ApplyShortNameRule(context_.Paths(), record_)) return false;
+    if (!ApplyShortNameRule(Context().Paths(), record_)) return false;
   }
   std::optional<std::string> language_text = ReadLanguageText(own_file, PackageEnd_, record_);
   if (!language_text) return false;
@@ -96,7 +96,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   // uninstaller from the Stub before it: both must lie inside the file.
   if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return false;
 
-  if (kind == PackageKind::kUninstaller) return RunUninstall(own_file, context_, *window_);
+  if (kind == PackageKind::kUninstaller) return RunUninstall(own_file, Context(), *window_);
   std::optional<SetupTexts> texts = ReadSetupTexts(own_file, PackageEnd_, record_);
   if (!texts) return false;
   texts_ = std::move(*texts);
@@ -139,7 +139,7 @@ void TSCRSetup::PrepareWizard() {
   } else {
     SelectPage(record_.SkipFolderPage ? kReadyPage : kDirectoryPage);
   }
-  caption_ = context_.Title() + " " + T(kTextSetup);
+  caption_ = Context().Title() + " " + T(kTextSetup);
   w.SetCaption(caption_);
   const std::string web_address = FieldText(record_.WebAddress);
   if (web_address.empty()) {
@@ -197,7 +197,7 @@ void TSCRSetup::NotebookPageChanged() {
 }
 
 bool TSCRSetup::btnOKClick() {
-  InstallResult result = InstallScreensaver(context_, *this);
+  InstallResult result = InstallScreensaver(Context(), *this);
   if (flags_.SilentMode && result != InstallResult::kInstalled) {
     exit_code_ = result == InstallResult::kDamaged ? kExitPackageUnreadable : kExitInstallFailed;
   }
@@ -228,7 +228,7 @@ void TSCRSetup::btnCancelClick() { window_->Close(); }
 
 void TSCRSetup::btnBrowseClick() {
   std::string folder = window_->Text(Control::edDirectory);
-  if (BrowseForFolder(platform_.shell, context_.Paths(), folder, T(kTextBrowseDialog))) {
+  if (BrowseForFolder(platform_.shell, Context().Paths(), folder, T(kTextBrowseDialog))) {
     window_->SetText(Control::edDirectory, folder);
   }
 }
@@ -246,7 +246,7 @@ void TSCRSetup::LinkClick() {
 }
 
 void TSCRSetup::ReportCorruptedPackage() {
-  ReportFailure(context_, T(kTextCorrupted));
+  ReportFailure(Context(), T(kTextCorrupted));
   EndRun(kExitPackageUnreadable);
 }
 

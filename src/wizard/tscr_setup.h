@@ -32,7 +32,10 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   // The creation handler: reads the package and, by its signature, runs the
   // uninstallation or prepares the wizard (and in SilentMode installs).
   void FormCreate();
-  // Releases the language table when the window goes.
+  // The destruction handler, once the message loop has ended: frees the
+  // language table (FreeLanguageTable). The object's own destruction right
+  // after would free it as well; nothing else is left to release, every
+  // file and key being an RAII object closed by the step that opened it.
   void FormDestroy();
 
   int exit_code() const { return exit_code_; }
@@ -56,7 +59,12 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   // run has made its own at creation).
   void MakeWindow(PackageKind kind);
   // The guarded loading steps on the open own file, whose end signature
-  // says `kind`; false on any failure, which is reported as a corrupted file.
+  // says `kind`: record, a setup package's check block, short-name rule,
+  // language table, window texts, record problems. For an uninstaller it
+  // then runs the whole uninstallation (RunUninstall) and returns its
+  // result; for a setup package it reads the readme and licence and
+  // prepares the wizard. False on any failure, which the caller reports as
+  // a corrupted file.
   bool LoadPackage(File& own_file, PackageKind kind);
   // Reads a setup package's check block and checks the extra blocks and the
   // record against it; false when the block is damaged or they differ. A
@@ -70,7 +78,10 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void PrepareDestination();
   // Applies the page rules to the current page.
   void NotebookPageChanged();
-  // Runs the installation step; false when it ended by a silent abort.
+  // Runs the installation step (InstallScreensaver) and, in SilentMode,
+  // sets the exit code of a failure. False when the installation sent the
+  // wizard back to the Directory page (a folder error, in any mode): the
+  // click that ran it goes no further. True otherwise, whatever the outcome.
   bool btnOKClick();
   // The licence page is in use: licence mode 1 to 3 and a licence block.
   bool LicenseInUse() const;
@@ -78,6 +89,10 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void ReportCorruptedPackage();
   // Ends the run: in SilentMode with `silent_code` as exit code.
   void EndRun(ExitCode silent_code);
+  // What the installation and the uninstallation work with, as read so far.
+  RunContext Context() const {
+    return RunContext{platform_, flags_, language_, record_, PackageEnd_, check_};
+  }
 
   Platform& platform_;
   const RunFlags flags_;
@@ -86,7 +101,6 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   SetupRecord record_;
   int64_t PackageEnd_ = 0;
   CheckBlockRead check_;
-  RunContext context_{platform_, flags_, language_, record_, PackageEnd_, check_};
   SetupTexts texts_;
   std::array<std::string, kPageCount> PageTitles_;
   std::array<std::string, kPageCount> PageDescriptions_;

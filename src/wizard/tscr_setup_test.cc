@@ -161,7 +161,10 @@ TEST(TSCRSetupLoading, TheCorruptedReportIsTranslatedOnceTheTableIsLoaded) {
   EXPECT_EQ(machine.dialogs.shown[0].text, "Kaputt.");
 }
 
-TEST(TSCRSetupLoading, AppliesTheShortNameRuleFromWindows2000On) {
+// The rule applies to the versions of class 5 to 7 (windows_version.h):
+// Windows 2000, XP and every report of 6.x. NT 4.0, the 9x family and a
+// report of 10.0 (class -1, unknown) install under the long name.
+TEST(TSCRSetupLoading, AppliesTheShortNameRuleToWindows2000ToReportsOf6x) {
   struct Case {
     OsVersion version;
     const char* installed_name;
