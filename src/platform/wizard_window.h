@@ -2,7 +2,7 @@
 // controls on six pages, driven from the core, and the events it reports.
 //
 // The window decides nothing: it shows what it is told and passes every
-// click on to its WizardEvents. Which page is current is kept by the core;
+// click, and Escape and Enter, on to its WizardEvents. Which page is current is kept by the core;
 // ShowPage only makes a page visible.
 #pragma once
 
@@ -58,6 +58,10 @@ class WizardEvents {
   virtual void btnBrowseClick() = 0;
   virtual void rbAcceptClick() = 0;
   virtual void LinkClick() = 0;
+  // Escape, wherever the focus is.
+  virtual void EscapePressed() = 0;
+  // Enter on `focused`, a control that does not take Enter itself.
+  virtual void EnterPressed(Control focused) = 0;
 };
 
 class WizardWindow {
@@ -69,6 +73,8 @@ class WizardWindow {
   virtual void SetVisible(Control control, bool visible) = 0;
   virtual void SetEnabled(Control control, bool enabled) = 0;
   virtual bool IsChecked(Control control) = 0;
+  // Whether the user can click `control` now: it is visible and enabled.
+  virtual bool CanClick(Control control) = 0;
   virtual void Focus(Control control) = 0;
   // Shows `page` and hides the others.
   virtual void ShowPage(WizardPage page) = 0;

@@ -407,11 +407,11 @@ LRESULT Win32WizardWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
 
 void Win32WizardWindow::OnCommand(int id, int code) {
   if (id == IDCANCEL) {  // Escape
-    PressEscapeButton();
+    events_.EscapePressed();
     return;
   }
   if (id == IDOK) {  // Enter on a control that does not take it
-    PressFocusedButton();
+    PressEnter();
     return;
   }
   const int index = id - kFirstControlId;
@@ -451,24 +451,18 @@ void Win32WizardWindow::Click(Control control) {
   }
 }
 
-// Escape clicks the first of Cancel, Back and Next that can be clicked.
-void Win32WizardWindow::PressEscapeButton() {
-  for (Control control : {Control::btnCancel, Control::btnBack, Control::btnNext}) {
-    HWND button = Handle(control);
-    if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
-      Click(control);
-      return;
-    }
-  }
+bool Win32WizardWindow::CanClick(Control control) {
+  HWND handle = Handle(control);
+  return handle && IsWindowVisible(handle) && IsWindowEnabled(handle);
 }
 
-// There is no default button: Enter clicks the focused button and nothing else.
-void Win32WizardWindow::PressFocusedButton() {
+// Reports Enter with the focused control; the core decides what it does.
+void Win32WizardWindow::PressEnter() {
   HWND focused = GetFocus();
   if (!CanTakeFocus(focused)) return;
   for (const ControlLayout& layout : kControlLayouts) {
-    if (layout.kind == ControlKind::kButton && Handle(layout.control) == focused) {
-      Click(layout.control);
+    if (Handle(layout.control) == focused) {
+      events_.EnterPressed(layout.control);
       return;
     }
   }

@@ -39,6 +39,7 @@ class Win32WizardWindow : public WizardWindow {
   void SetVisible(Control control, bool visible) override;
   void SetEnabled(Control control, bool enabled) override;
   bool IsChecked(Control control) override;
+  bool CanClick(Control control) override;
   void Focus(Control control) override;
   void ShowPage(WizardPage page) override;
   void SetProgress(int position, int maximum) override;
@@ -62,8 +63,7 @@ class Win32WizardWindow : public WizardWindow {
 
   void OnCommand(int id, int code);
   void Click(Control control);
-  void PressEscapeButton();
-  void PressFocusedButton();
+  void PressEnter();
   void MoveFocus(HWND target, bool select_text);
   void KeepFocusUsable();
   void RestoreFocus();

@@ -255,6 +255,36 @@ void TSCRSetup::EndRun(ExitCode silent_code) {
   platform_.app.Terminate();
 }
 
+void TSCRSetup::EscapePressed() {
+  for (Control button : {Control::btnCancel, Control::btnBack, Control::btnNext}) {
+    if (window_->CanClick(button)) {
+      ClickButton(button);
+      return;
+    }
+  }
+}
+
+void TSCRSetup::EnterPressed(Control focused) { ClickButton(focused); }
+
+void TSCRSetup::ClickButton(Control button) {
+  switch (button) {
+    case Control::btnNext:
+      btnNextClick();
+      break;
+    case Control::btnBack:
+      btnBackClick();
+      break;
+    case Control::btnCancel:
+      btnCancelClick();
+      break;
+    case Control::btnBrowse:
+      btnBrowseClick();
+      break;
+    default:
+      break;
+  }
+}
+
 void TSCRSetup::FormDestroy() { language_.FreeLanguageTable(); }
 
 }  // namespace scrsetup

@@ -48,6 +48,11 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void btnBrowseClick() override;
   void rbAcceptClick() override;
   void LinkClick() override;
+  // Escape clicks the first of Cancel, Back and Next that can be clicked;
+  // Enter clicks the focused button and nothing else (there is no default
+  // button).
+  void EscapePressed() override;
+  void EnterPressed(Control focused) override;
 
   // InstallerWindow.
   void SelectPage(WizardPage page) override;
@@ -76,6 +81,9 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void PrepareWizard();
   // Sets the destination folder and, in SilentMode, installs.
   void PrepareDestination();
+  // Runs the click handler of `button`; nothing for a control that is no
+  // button.
+  void ClickButton(Control button);
   // Applies the page rules to the current page.
   void NotebookPageChanged();
   // Runs the installation step (InstallScreensaver) and, in SilentMode,

@@ -321,6 +321,59 @@ TEST(TSCRSetupPages, ReadmeLeadsToFinishedAndFinishCloses) {
   EXPECT_TRUE(run.window().closed);
 }
 
+// Escape clicks the first of Cancel, Back and Next that can be clicked.
+TEST(TSCRSetupKeys, EscapeClicksTheFirstClickableOfCancelBackAndNext) {
+  struct Case {
+    const char* name;
+    bool license;
+    int installs;          // Install clicks before Escape (Directory page first)
+    bool cancel_disabled;  // Cancel disabled by hand on the Directory page
+    int page_after;
+    bool closed;
+  } cases[] = {
+      {"licence page: Cancel", true, 0, false, kLicensePage, true},
+      {"Directory page without Cancel: Back", true, 0, true, kLicensePage, false},
+      {"Readme page, Cancel disabled and Back hidden: Next", false, 1, false, kFinishedPage, false},
+      {"Finished page: Finish", false, 2, false, kFinishedPage, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageBuilder package = c.license ? LicensedPackage() : PackageBuilder();
+    package.readme = "Read me";
+    FakeMachine machine;
+    WizardRun run(machine, package.Bytes());
+    if (c.cancel_disabled) {
+      run.window().ClickRadio(Control::rbAccept);
+      run.setup().btnNextClick();
+      ASSERT_EQ(run.setup().page(), kDirectoryPage);
+      run.window().enabled[Control::btnCancel] = false;
+    }
+    for (int i = 0; i < c.installs; ++i) run.setup().btnNextClick();
+    run.window().PressEscape();
+    EXPECT_EQ(run.setup().page(), c.page_after);
+    EXPECT_EQ(run.window().closed, c.closed);
+  }
+}
+
+// There is no default button: Enter clicks the focused button and nothing else.
+TEST(TSCRSetupKeys, EnterClicksOnlyTheFocusedButton) {
+  FakeMachine machine;
+  WizardRun run(machine, LicensedPackage().Bytes());
+  run.window().focused = Control::rbAccept;
+  run.window().PressEnter();
+  EXPECT_FALSE(run.Enabled(Control::btnNext));  // the radio button was not clicked
+  run.window().ClickRadio(Control::rbAccept);
+  run.window().PressEnter();  // the focus went to Next
+  ASSERT_EQ(run.setup().page(), kDirectoryPage);
+  run.window().focused = Control::edDirectory;
+  run.window().PressEnter();
+  EXPECT_EQ(run.setup().page(), kDirectoryPage);
+  EXPECT_TRUE(machine.files.AllFiles().size() == 1u);  // nothing installed
+  run.window().focused = Control::btnBack;
+  run.window().PressEnter();
+  EXPECT_EQ(run.setup().page(), kLicensePage);
+}
+
 TEST(TSCRSetupPages, APreviewWithAReadmeReachesTheReadmePage) {
   PackageBuilder package;
   package.readme = "Read me";

@@ -25,6 +25,8 @@ class UnshownWizardWindow : public WizardWindow {
   std::string Text(Control control) override { return texts_[Index(control)]; }
   void SetVisible(Control, bool) override {}
   void SetEnabled(Control, bool) override {}
+  // Nothing is shown, so nothing can be clicked.
+  bool CanClick(Control) override { return false; }
   // The radio buttons start as the real window's do: "do not accept" checked.
   bool IsChecked(Control control) override { return control == Control::rbNotAccept; }
   void Focus(Control) override {}

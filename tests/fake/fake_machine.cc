@@ -611,6 +611,7 @@ class WindowHandle : public WizardWindow {
   void SetVisible(Control control, bool on) override { window_.SetVisible(control, on); }
   void SetEnabled(Control control, bool on) override { window_.SetEnabled(control, on); }
   bool IsChecked(Control control) override { return window_.IsChecked(control); }
+  bool CanClick(Control control) override { return window_.CanClick(control); }
   void Focus(Control control) override { window_.Focus(control); }
   void ShowPage(WizardPage page) override { window_.ShowPage(page); }
   void SetProgress(int position, int maximum) override { window_.SetProgress(position, maximum); }

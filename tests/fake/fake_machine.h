@@ -259,6 +259,11 @@ class FakeWizardWindow : public WizardWindow {
 
   // Selects a radio button as a user would and reports the click.
   void ClickRadio(Control control);
+  // Presses Escape, or Enter on the focused control, as a user would.
+  void PressEscape() { events.EscapePressed(); }
+  void PressEnter() {
+    if (focused) events.EnterPressed(*focused);
+  }
 
   void SetCaption(const std::string& text) override { caption = text; }
   void SetText(Control control, const std::string& text) override { texts[control] = text; }
@@ -266,6 +271,11 @@ class FakeWizardWindow : public WizardWindow {
   void SetVisible(Control control, bool on) override { visible[control] = on; }
   void SetEnabled(Control control, bool on) override { enabled[control] = on; }
   bool IsChecked(Control control) override { return checked[control]; }
+  // A control never hidden or disabled counts as shown and enabled.
+  bool CanClick(Control control) override {
+    return visible.try_emplace(control, true).first->second &&
+           enabled.try_emplace(control, true).first->second;
+  }
   void Focus(Control control) override { focused = control; }
   void ShowPage(WizardPage shown) override { page = shown; }
   void SetProgress(int position, int maximum) override;
