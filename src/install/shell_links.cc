@@ -21,7 +21,7 @@ std::string UninstallLinkName(const LanguageTable& language, const std::string& 
 // The folder's path with a trailing "\", or "" when it has no path;
 // nullopt when it cannot be located.
 std::optional<std::string> SpecialFolderPrefix(Platform& platform, SpecialFolder folder) {
-  std::optional<std::string> path = platform.shell.SpecialFolderPath(folder);
+  std::optional<std::string> path = platform.shell.SpecialFolderPath(folder, ShellOwner::kNone);
   if (!path || path->empty()) return path;
   return PathRules(platform.system).WithTrailingBackslash(*path);
 }
@@ -39,7 +39,7 @@ bool WriteLinkIn(Shell& shell, const std::string& folder_path, const std::string
 
 bool CreateShortcut(Shell& shell, const std::string& target, const std::string& link_name,
                     SpecialFolder folder) {
-  std::optional<std::string> folder_path = shell.SpecialFolderPath(folder);
+  std::optional<std::string> folder_path = shell.SpecialFolderPath(folder, ShellOwner::kNone);
   if (!folder_path) return false;
   return WriteLinkIn(shell, *folder_path, link_name, target);
 }
@@ -74,7 +74,8 @@ bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& langu
 void CreateProgramGroupShortcuts(Platform& platform, const LanguageTable& language,
                                  const std::string& title, const std::string& uninstaller_path,
                                  const std::string& screensaver_path, bool has_readme) {
-  std::optional<std::string> programs = platform.shell.SpecialFolderPath(SpecialFolder::kPrograms);
+  std::optional<std::string> programs =
+      platform.shell.SpecialFolderPath(SpecialFolder::kPrograms, ShellOwner::kNone);
   if (!programs) return;
   std::string programs_folder(TrimControls(*programs));
   if (programs_folder.empty()) return;

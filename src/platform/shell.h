@@ -37,8 +37,10 @@ class Shell {
                        ShellOwner owner) = 0;
 
   // The file-system path of a special folder: nullopt when the folder cannot
-  // be located, an empty text when it has no file-system path.
-  [[nodiscard]] virtual std::optional<std::string> SpecialFolderPath(SpecialFolder folder) = 0;
+  // be located, an empty text when it has no file-system path. Anything the
+  // shell shows on the way belongs to `owner`.
+  [[nodiscard]] virtual std::optional<std::string> SpecialFolderPath(SpecialFolder folder,
+                                                                     ShellOwner owner) = 0;
   // The user's own programs folder where the system names one (it need not
   // exist yet); empty where the system has none or its path cannot be
   // written in the ANSI code page.

@@ -150,10 +150,10 @@ void Win32Shell::Execute(const std::string& verb, const std::string& file,
                 parameters.empty() ? nullptr : parameters.c_str(), nullptr, static_cast<int>(show));
 }
 
-std::optional<std::string> Win32Shell::SpecialFolderPath(SpecialFolder folder) {
+std::optional<std::string> Win32Shell::SpecialFolderPath(SpecialFolder folder, ShellOwner owner) {
   ScopedItemList item;
-  HWND owner = folder == SpecialFolder::kProgramFiles ? wizard_window_() : nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(owner, static_cast<int>(folder), item.out()))) {
+  HWND owner_window = owner == ShellOwner::kWizard ? wizard_window_() : nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(owner_window, static_cast<int>(folder), item.out()))) {
     return std::nullopt;
   }
   return PathOfItem(item.get());

@@ -7,9 +7,13 @@ namespace {
 
 constexpr std::string_view kProgramFilesMacro = "<Program Files>";
 
-// A special folder's path; nullopt when the system reports none.
+// A special folder's path; nullopt when the system reports none. Program
+// Files is asked for on the wizard's behalf (anything the shell shows on the
+// way belongs to the wizard window); the others without an owner.
 std::optional<std::string> FolderPath(Platform& platform, SpecialFolder folder) {
-  std::optional<std::string> path = platform.shell.SpecialFolderPath(folder);
+  const ShellOwner owner =
+      folder == SpecialFolder::kProgramFiles ? ShellOwner::kWizard : ShellOwner::kNone;
+  std::optional<std::string> path = platform.shell.SpecialFolderPath(folder, owner);
   if (path && path->empty()) return std::nullopt;
   return path;
 }

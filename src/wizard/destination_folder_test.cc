@@ -104,6 +104,11 @@ TEST(ProgramFilesFolder, TheUsersOwnFolderAndWhatStandsInForIt) {
     machine.shell.user_program_files = c.user_program_files;
     machine.shell.special_folders[SpecialFolder::kLocalAppData] = c.local_app_data;
     EXPECT_EQ(ProgramFilesFolder(machine.platform, c.scope), c.expected);
+    // Program Files is asked for on the wizard's behalf, the others without an owner.
+    for (const auto& [folder, owner] : machine.shell.folder_requests) {
+      EXPECT_EQ(owner, folder == SpecialFolder::kProgramFiles ? ShellOwner::kWizard
+                                                              : ShellOwner::kNone);
+    }
   }
 }
 

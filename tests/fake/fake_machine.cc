@@ -524,7 +524,8 @@ void FakeShell::Execute(const std::string& verb, const std::string& file,
   requests.push_back({verb, file, parameters, show, owner});
 }
 
-std::optional<std::string> FakeShell::SpecialFolderPath(SpecialFolder folder) {
+std::optional<std::string> FakeShell::SpecialFolderPath(SpecialFolder folder, ShellOwner owner) {
+  folder_requests.emplace_back(folder, owner);
   auto found = special_folders.find(folder);
   return found == special_folders.end() ? std::nullopt : found->second;
 }

@@ -169,6 +169,8 @@ class FakeShell : public Shell {
  public:
   explicit FakeShell(FakeFileSystem& files);
   std::map<SpecialFolder, std::optional<std::string>> special_folders;
+  // Each special folder asked for, with the owner given, in order.
+  std::vector<std::pair<SpecialFolder, ShellOwner>> folder_requests;
   // The system's per-user programs folder (not made until something is
   // installed there); empty for a system that has none.
   std::string user_program_files = "C:\\Users\\Tester\\AppData\\Local\\Programs";
@@ -182,7 +184,7 @@ class FakeShell : public Shell {
 
   void Execute(const std::string& verb, const std::string& file, const std::string& parameters,
                ShowCommand show, ShellOwner owner) override;
-  std::optional<std::string> SpecialFolderPath(SpecialFolder folder) override;
+  std::optional<std::string> SpecialFolderPath(SpecialFolder folder, ShellOwner owner) override;
   std::string UserProgramFilesPath() override { return user_program_files; }
   bool WriteShortcut(const std::string& link_path, const std::string& target) override;
   std::optional<std::string> BrowseForFolder(const std::string& folder,
