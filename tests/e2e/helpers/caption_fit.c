@@ -16,6 +16,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "find_window.h"
+
 struct search {
     const char *caption;
     HWND found;
@@ -31,15 +33,10 @@ struct measure {
 static BOOL CALLBACK find_top(HWND window, LPARAM param)
 {
     struct search *search = (struct search *)param;
-    char caption[512];
-    if (!IsWindowVisible(window))
+    if (!window_matches(window, NULL, search->caption))
         return TRUE;
-    GetWindowTextA(window, caption, sizeof(caption));
-    if (strcmp(caption, search->caption) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    search->found = window;
+    return FALSE;
 }
 
 static BOOL CALLBACK measure_child(HWND control, LPARAM param)

@@ -33,6 +33,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "find_window.h"
+
 #define MAX_POSITIONS 1001
 #define MAX_SAMPLES 100000
 #define ANSWER_LIMIT_MS 1000
@@ -60,16 +62,8 @@ static BOOL CALLBACK find_bar(HWND child, LPARAM context)
 static BOOL CALLBACK find_window(HWND window, LPARAM context)
 {
     struct target *target = (struct target *)context;
-    char class_name[256];
-    char caption[1024];
 
-    if (!IsWindowVisible(window) || !GetClassNameA(window, class_name, sizeof class_name))
-        return TRUE;
-    if (strcmp(target->class_name, "*") != 0 && strcmp(target->class_name, class_name) != 0)
-        return TRUE;
-    caption[0] = '\0';
-    GetWindowTextA(window, caption, sizeof caption);
-    if (strcmp(caption, target->caption) != 0)
+    if (!window_matches(window, target->class_name, target->caption))
         return TRUE;
     target->window = window;
     target->bar = NULL;

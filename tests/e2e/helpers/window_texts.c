@@ -12,6 +12,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "find_window.h"
+
 #define TEXT_CAPACITY 4096
 
 struct search {
@@ -54,16 +56,8 @@ static BOOL CALLBACK print_child(HWND child, LPARAM unused)
 static BOOL CALLBACK visit_top_level(HWND window, LPARAM context)
 {
     struct search *search = (struct search *)context;
-    char class_name[256];
-    char caption[TEXT_CAPACITY];
 
-    if (!IsWindowVisible(window) || !GetClassNameA(window, class_name, sizeof class_name))
-        return TRUE;
-    if (strcmp(search->class_name, "*") != 0 && strcmp(search->class_name, class_name) != 0)
-        return TRUE;
-    caption[0] = '\0';
-    GetWindowTextA(window, caption, sizeof caption);
-    if (strcmp(caption, search->caption) != 0)
+    if (!window_matches(window, search->class_name, search->caption))
         return TRUE;
     search->found = 1;
     EnumChildWindows(window, print_child, 0);
