@@ -8,22 +8,11 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "lang/english_texts.h"
 #include "lang/language_choice.h"
 #include "lang/language_table.h"
 
 namespace {
-
-constexpr std::string_view kEnglishTexts[] = {
-    "Back", "Next", "Install", "Finish", "Setup", "Uninstall", "Readme", "Preview",
-    "I &accept the agreement", "The file is corrupted. Setup can not continue.",
-    "Unable to create the directory. Please select a different directory.",
-};
-
-constexpr std::string_view kMessagesWithPlaceholder[] = {
-    "There was an error installing %s. Installation is not complete.",
-    "%s has been successfully removed from your computer.",
-    "Are you sure you want to remove %s and its components?",
-};
 
 struct System {
   uint32_t code_page;
@@ -61,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scrsetup::LanguageTable table;
   table.LoadLanguageTable(text, section);
   FUZZ_CHECK(table.loaded());
-  for (std::string_view english : kEnglishTexts) table.Translate(english);
+  for (std::string_view english : scrsetup::kEnglishTexts) table.Translate(english);
   table.Translate(section);
-  for (std::string_view english : kMessagesWithPlaceholder) {
+  for (std::string_view english : scrsetup::kEnglishTexts) {
+    if (english.find("%s") == std::string_view::npos) continue;
     std::string filled = scrsetup::FillPlaceholder(table.Translate(english), english, section);
     FUZZ_CHECK(filled.size() >= section.size());
   }
