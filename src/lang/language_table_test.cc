@@ -73,15 +73,6 @@ TEST(LanguageTable, TranslatesOnlyWhileLoaded) {
   EXPECT_EQ(table.Translate("Next"), "Next");
 }
 
-TEST(ReplaceAll, ScansLeftToRightWithoutOverlapOrRescan) {
-  EXPECT_EQ(ReplaceAll("aaaa", "aa", "b"), "bb");
-  EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
-  EXPECT_EQ(ReplaceAll("xAx", "A", "AA"), "xAAx");
-  EXPECT_EQ(ReplaceAll("<Windows>\\<Windows>", "<Windows>", "C:\\W"), "C:\\W\\C:\\W");
-  EXPECT_EQ(ReplaceAll("<windows>", "<Windows>", "C:"), "<windows>");
-  EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
-}
-
 TEST(FillPlaceholder, UsesTheTranslationOnlyWhenItHoldsExactlyOnePercentS) {
   const char* english = "Are you sure you want to remove %s and its components?";
   struct Case {

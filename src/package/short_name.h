@@ -30,7 +30,8 @@ std::string ApplyShortNameRule(const PathRules& paths, std::string_view screensa
 // name would not fit the field.
 [[nodiscard]] bool ApplyShortNameRule(const PathRules& paths, SetupRecord& record);
 
-// The version classes from which the rule applies (Windows 2000 and later).
+// The version classes the rule applies to: 5 to 7, Windows 2000, XP and any
+// report of 6.x (a report of 10.0 is class -1, unknown).
 inline bool ShortNameRuleApplies(int windows_version_class) { return windows_version_class >= 5; }
 
 }  // namespace scrsetup

@@ -4,11 +4,11 @@
 // on Linux, cmd /c on Windows) with every "{file}" replaced by the quoted
 // path of the file. Before the package is finished, saverpack writes each
 // uninstaller the installer can write from it, with the core's own
-// WriteUninstallerPackage: with the record as built and, when the
-// short-name rule (Windows 2000 and later) changes the screensaver's name,
-// with the record after the rule. It has each signed and keeps what signing
-// added in the package's signature store (signature_store.h). Last the
-// finished package is signed. A command that fails, or that changes more
+// WriteUninstallerPackage (uninstaller/uninstallers.h): with the record as
+// built and, when the short-name rule (Windows 2000 to systems reporting
+// 6.x) changes the screensaver's name, with the record after the rule. It
+// has each signed and keeps what signing added in the package's signature
+// store (signature_store.h). Last the finished package is signed. A command that fails, or that changes more
 // than the checksum, the certificate table entry and what follows the file,
 // fails the build.
 #pragma once
