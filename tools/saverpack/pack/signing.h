@@ -8,9 +8,9 @@
 // built and, when the short-name rule (Windows 2000 to systems reporting
 // 6.x) changes the screensaver's name, with the record after the rule. It
 // has each signed and keeps what signing added in the package's signature
-// store (signature_store.h). Last the finished package is signed. A command that fails, or that changes more
-// than the checksum, the certificate table entry and what follows the file,
-// fails the build.
+// store (signature_store.h). Last the finished package is signed. A command
+// that fails, or that changes more than the checksum, the certificate table
+// entry and what follows the file, fails the build.
 #pragma once
 
 #include <cstdint>
