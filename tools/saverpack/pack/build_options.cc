@@ -399,8 +399,8 @@ std::optional<std::string> ReadCodePage(std::string_view text, std::optional<int
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !IsSupportedCodePage(value)) {
-    return "'" + std::string(text) +
-           "' is not a supported code page (874, 932, 936, 949, 950, 1250 to 1258, or none)";
+    return Quoted(text) + " is not a supported code page (" + SupportedCodePagesText() +
+           ", or none)";
   }
   code_page = value;
   return std::nullopt;

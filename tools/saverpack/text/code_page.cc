@@ -3,8 +3,20 @@
 namespace saverpack {
 
 bool IsSupportedCodePage(int number) {
-  return number == 874 || number == 932 || number == 936 || number == 949 || number == 950 ||
-         (number >= 1250 && number <= 1258);
+  for (const CodePageRange& range : kSupportedCodePages) {
+    if (number >= range.first && number <= range.last) return true;
+  }
+  return false;
+}
+
+std::string SupportedCodePagesText() {
+  std::string text;
+  for (const CodePageRange& range : kSupportedCodePages) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(range.first);
+    if (range.last != range.first) text += " to " + std::to_string(range.last);
+  }
+  return text;
 }
 
 }  // namespace saverpack

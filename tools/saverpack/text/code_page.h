@@ -25,9 +25,18 @@ class CodePage {
   virtual std::optional<char32_t> Decode(std::string_view bytes) = 0;
 };
 
-// The code pages a package can be written in: 874, 932, 936, 949, 950 and
-// 1250 to 1258.
+// The code pages a package can be written in, as ranges of numbers.
+struct CodePageRange {
+  int first, last;
+};
+inline constexpr CodePageRange kSupportedCodePages[] = {
+    {874, 874}, {932, 932}, {936, 936}, {949, 949}, {950, 950}, {1250, 1258}};
+
+// Whether `number` is one of kSupportedCodePages.
 bool IsSupportedCodePage(int number);
+
+// kSupportedCodePages as messages name them: "874, 932, ..., 1250 to 1258".
+std::string SupportedCodePagesText();
 
 // The converter for a supported code page; nullptr when the host cannot
 // convert it.
