@@ -52,7 +52,8 @@ wizard=$(wait_window '^Aurora Setup$')
 "$E2E_WINE" "$watch" TSCRSetup 'Aurora Setup' 60 50 </dev/null >"$samples" 2>>"$E2E_TEST_DIR/wine.log" &
 watcher=$!
 wait_until 15 grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
-press_key "$wizard" Return
+act_and_wait "Return on the Directory page starts the copy" \
+  'wizard_shows "Static: Installing" || ! kill -0 $watcher 2>/dev/null' press_key "$wizard" Return
 code=0
 wait "$watcher" || code=$?
 echo "timing: copy watched for $(e2e_elapsed "$start")"

@@ -27,8 +27,7 @@ check_eq "$before" "$(snapshot)" "-silent: nothing written on drive C:"
 
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
-wizard_install_into "$wizard" 'C:\Aurora'
-box=$(wait_window '^Screensaver Setup$' 60)
+box=$(wizard_install_into "$wizard" 'C:\Aurora' folder_message_shown 60)
 screenshot corrupted >/dev/null
 check_eq 'The file is corrupted. Setup can not continue.' "$(message_box_text 'Screensaver Setup')" \
   "message for the damaged screensaver"

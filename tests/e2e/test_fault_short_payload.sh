@@ -61,7 +61,8 @@ stub_size=$(package_field "$package" StubSize)
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
 truncate -s $((stub_size + 1000)) "$package"
-click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
+expect_wizard_line "Button: Install" "the wizard opens on the Directory page"
+act_and_wait -t 60 "Install from the cut package" 'failure_box_shown $wizard' click_next "$wizard"
 
 expect_failure_box "$wizard" "$handle" copy-failure "$failure_text"
 no_window_appears '.' 0.5

@@ -43,7 +43,7 @@ check_eq "$before" "$(snapshot)" "-silent: nothing written on drive C:"
 
 handle=$(wine_run_bg 'D:\Aurora-setup.exe')
 wizard=$(wait_window '^Aurora Setup$')
-wizard_install_into "$wizard" 'C:\Aurora'
+wizard_install_into "$wizard" 'C:\Aurora' 'failure_box_shown $wizard' 60
 expect_failure_box "$wizard" "$handle" read-failure "$failure_text"
 check_nothing_installed "the wizard" "$(drive_c)/Aurora"
 check_eq "$before" "$(snapshot)" "the wizard: nothing written on drive C:"

@@ -13,7 +13,6 @@ source "$here/installer.sh"
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe)
 before=$(snapshot)
-wizard_shows() { window_texts TSCRSetup 'Aurora Setup' | grep -Fxq -- "$1"; }
 
 start=$(e2e_now_ms)
 handle=$(wine_run_bg "$package" -previewonly)
@@ -22,9 +21,7 @@ check 'wait_until 5 wizard_shows "Static: Select Destination Directory"' "the wi
 default_folder="$PROGRAM_FILES\\Aurora\\"
 check 'wizard_shows "Edit: $default_folder"' "the folder box holds $default_folder"
 screenshot directory >/dev/null
-click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
-
-box=$(wait_window '^Aurora$')
+box=$(act_and_wait "Install shows the preview notice" "find_window '^Aurora$'" click_next "$wizard")
 screenshot notice >/dev/null
 notice=$(message_box_text Aurora)
 check '[[ $notice == "After successful installation screensaver setup would open Windows Screen Saver Settings."* ]]' \

@@ -49,8 +49,8 @@ wizard=$(wait_window '^Aurora Setup$')
 check 'wait_until 10 eval "window_texts TSCRSetup \"Aurora Setup\" | grep -Fxq -- \"Edit: $own_win\\\\\""' \
   "the wizard offers $own_win\\"
 screenshot directory-page >/dev/null
-click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
 # Without a readme the wizard closes once it has installed.
+act_and_wait "Install installs and closes the wizard" "window_hidden $wizard" click_next "$wizard"
 check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 check 'cmp -s "$PROBE_SCR" "$own_folder/probe.scr"' "the wizard installed into the user's programs folder"
 check_eq "\"$own_win\\uninstall probe.exe\"" "$(reg_query "$user_key" UninstallString)" \

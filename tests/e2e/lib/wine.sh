@@ -513,12 +513,54 @@ no_window_appears() {
     fi
 }
 
+# Acting on a window. Every click and key press is followed by a wait for
+# its effect (a page's text or a control's state changed, a window appeared
+# or went), never by a fixed pause alone: on a fast machine the next action
+# would come before the program has taken in the last one, on a slow one a
+# fixed pause is too short. act_and_wait does both:
+#     act_and_wait "Next leads to the Directory page" \
+#         'wizard_shows "Static: Select Destination Directory"' click_at "$wizard" 377 348
+# Two clicks on one spot within the double-click time are one double click
+# (a wizard button then sends BN_DOUBLECLICKED, and the page does not
+# change): click_at lets that time pass since the test's last click first.
+
+# Does ACTION [ARGS...] (click_at, press_key, type_text...) and waits up to
+# SECONDS (default E2E_TIMEOUT) until the shell condition EFFECT (a string,
+# evaluated as check does) holds; prints what EFFECT printed then (e.g. the
+# window find_window found). Fails naming WHAT when the effect does not show.
+# Usage: act_and_wait [-t SECONDS] WHAT EFFECT ACTION [ARGS...]
+act_and_wait() {
+    # Prefixed names: EFFECT may name the caller's variables.
+    local _act_timeout=$E2E_TIMEOUT _act_what _act_effect _act_out _act_deadline
+    if [[ $1 == -t ]]; then
+        _act_timeout=$2
+        shift 2
+    fi
+    _act_what=$1 _act_effect=$2
+    shift 2
+    "$@"
+    _act_deadline=$(($(e2e_now_ms) + $(e2e_ms "$_act_timeout")))
+    until _act_out=$(eval "$_act_effect"); do
+        (($(e2e_now_ms) < _act_deadline)) ||
+            fail "$_act_what: not seen within $_act_timeout s after '$*' (waited for: $_act_effect)"
+        sleep 0.1
+    done
+    [[ -z $_act_out ]] || printf '%s\n' "$_act_out"
+}
+
+# Prints the id of a visible window whose caption matches CAPTION_REGEX;
+# returns 1 if there is none. An effect for act_and_wait.
+find_window() {
+    local ids
+    ids=$(find_windows "$1") || return 1
+    echo "${ids%%$'\n'*}"
+}
+
 # Presses Return in message box WINDOW (its default button) and waits until
 # the box is gone. Under Xvfb, with no window manager, Wine keeps a closing
 # top-level window shown (and its program waiting) for about 2 s.
 close_message_box() {
-    press_key "$1" Return
-    wait_window_gone "$1"
+    act_and_wait "Return closes message box $1" "window_hidden $1" press_key "$1" Return
 }
 
 # Prints "X Y WIDTH HEIGHT" of WINDOW: its top left corner on the screen
@@ -531,12 +573,24 @@ window_geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
-# Clicks the left mouse button at X,Y relative to WINDOW's top left corner.
+# The system's double-click time (Wine's default, as on Windows), and how
+# much longer click_at lets pass: the X server stamps each click when it
+# takes it, a little after xdotool sent it.
+E2E_DOUBLE_CLICK_MS=500
+E2E_CLICK_MARGIN_MS=250
+
+# Clicks the left mouse button at X,Y relative to WINDOW's top left corner,
+# no sooner than the double-click time after the test's last click.
 click_at() {
+    local stamp=$E2E_TEST_DIR/.last-click last rest
+    last=$(e2e_read_line "$stamp" 2>/dev/null) || last=0
+    rest=$((last + E2E_DOUBLE_CLICK_MS + E2E_CLICK_MARGIN_MS - $(e2e_now_ms)))
+    ((rest <= 0)) || sleep "$((rest / 1000)).$(printf '%03d' $((rest % 1000)))"
     # --sync waits for the pointer to move: park it first, or a second click
     # at the same place waits for a move that never comes.
     xdotool mousemove 0 0 mousemove --sync --window "$1" "$2" "$3" click 1 ||
         fail "click_at: cannot click at $2,$3 in window $1"
+    e2e_now_ms >"$stamp"
 }
 
 # Focuses WINDOW and presses each KEY (xdotool names: Return, Tab, space,
