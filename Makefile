@@ -3,7 +3,8 @@
 #               runs every test (unit tests, the end-to-end tests under Wine,
 #               each fuzz harness briefly); on a machine that cannot run
 #               32-bit code the i686 tests are skipped, and the last lines
-#               say how many and why
+#               say how many ran where, how many were skipped and why
+#   make test-stress  the end-to-end suite three times over under load
 #   make release-check  the i686 tests, which must run and pass here
 #   make demo   builds everything, packs the example screensaver and shows
 #               what the installer does with it
@@ -20,7 +21,7 @@ PACKAGES := cmake make g++ googletest \
             nlohmann-json3-dev
 
 .PHONY: all deps deps-apt deps-wow64 build build-native build-win64 build-win32 build-win32-unit \
-        build-native-asan test unit fuzz release-check demo bench dist clean
+        build-native-asan test test-stress unit fuzz release-check demo bench dist clean
 
 all: build
 
@@ -61,9 +62,17 @@ build-native-asan: deps
 FUZZ_TEST_SECONDS ?= 10
 test: build build-native-asan
 	ctest --preset native -j$(JOBS) --output-junit results.xml
-	ctest --preset native-asan -j$(JOBS)
+	ctest --preset native-asan -j$(JOBS) --output-junit results.xml
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
-	@python3 tests/skipped_tests.py build/native/results.xml
+	@python3 tests/run_summary.py --report "tests=build/native/results.xml" \
+	    --report "under the sanitizers=build/native-asan/results.xml" --fuzz build/fuzz
+
+# The end-to-end suite STRESS_ROUNDS times in a row while a bounded
+# background load keeps every core busy (tests/e2e/stress.sh): a test that
+# passes only at one speed fails here.
+STRESS_ROUNDS ?= 3
+test-stress: build
+	bash tests/e2e/stress.sh $(STRESS_ROUNDS)
 
 # What ships is the i686 stub: before a release, its tests must run and pass
 # on a machine that runs 32-bit code. Here a skip is a failure.
