@@ -81,13 +81,13 @@ show_key() {
 # carries out by starting it without arguments) with its settings box.
 close_screensaver_box() {
   local box
-  box=$(wait_window '^Aurora$' 20)
+  box=$(wait_window '^Aurora$')
   close_message_box "$box"
 }
 
 # shoot NAME CAPTION TITLE: waits for the wizard page titled TITLE, saves it.
 shoot() {
-  wait_until 20 wizard_shows "Static: $3" "$2" || fail "page '$3' did not show"
+  wait_until "$E2E_TIMEOUT" wizard_shows "Static: $3" "$2" || fail "page '$3' did not show"
   cp "$(screenshot "$1")" "$out/$1.png"
 }
 

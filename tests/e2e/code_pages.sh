@@ -92,7 +92,7 @@ localized_round_trip() {
   wizard=$(wait_window "^$caption\$")
   # Arguments reach Windows programs in UTF-8; the helper prints ANSI text.
   wizard_texts() { window_texts TSCRSetup "$caption" | iconv -f "CP$L_CODEPAGE" -t UTF-8; }
-  wait_until 10 eval 'wizard_texts | grep -Fxq "Static: $L_LICENSE_PAGE"' ||
+  wait_until "$E2E_TIMEOUT" eval 'wizard_texts | grep -Fxq "Static: $L_LICENSE_PAGE"' ||
     fail "no licence page titled '$L_LICENSE_PAGE' in: $(wizard_texts | tr '\n' '|')"
   texts=$(wizard_texts)
   local first_line=${L_LICENSE%%$'\n'*}
@@ -179,7 +179,7 @@ captions_fit_every_language() {
     # control whose measured line matches PATTERN and waits for EFFECT.
     page_then_click() {
       local text=$1 shot=$2 pattern=$3 effect=$4 measured
-      wait_until 20 eval 'measure | grep -Fq -- ": $text ("' ||
+      wait_until "$E2E_TIMEOUT" eval 'measure | grep -Fq -- ": $text ("' ||
         fail "$code: no button '$text' in: $(measure | tr '\n' '|')"
       measured=$(measure)
       sed "s/^/$code: /" <<<"$measured" >>"$dir/measured.txt"

@@ -213,7 +213,7 @@ expect_failure_box() {
   check_eq "$text" "$(message_box_text 'Aurora Setup')" "message of the failed installation ($shot)"
   act_and_wait "closing the failure message closes the wizard ($shot)" "window_hidden $wizard" \
     press_key "$box" Return
-  check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0 ($shot)"
+  check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0 ($shot)"
 }
 
 # ---------------------------------------------------------------- the wizard

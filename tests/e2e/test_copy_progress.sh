@@ -51,14 +51,14 @@ handle=$(LD_PRELOAD=$slow_writes SLOW_WRITES_MATCH="$(realpath -m "$folder")/" \
 wizard=$(wait_window '^Aurora Setup$')
 "$E2E_WINE" "$watch" TSCRSetup 'Aurora Setup' 60 50 </dev/null >"$samples" 2>>"$E2E_TEST_DIR/wine.log" &
 watcher=$!
-wait_until 15 grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
+wait_until "$E2E_TIMEOUT" grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
 act_and_wait "Return on the Directory page starts the copy" \
   'wizard_shows "Static: Installing" || ! kill -0 $watcher 2>/dev/null' press_key "$wizard" Return
 code=0
 wait "$watcher" || code=$?
 echo "timing: copy watched for $(e2e_elapsed "$start")"
 check_eq 0 "$code" "progress_watch saw the Progress page (exit code)"
-check_eq 0 "$(wine_wait "$handle" 30)" "the wizard's run ends with exit code 0"
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 echo "timing: wizard with a $mib MiB copy $(e2e_elapsed "$start")"
 check 'cmp -s "$payload" "$folder/probe.scr"' "installed screensaver is byte-identical to the payload"
 rm -f "$payload" "$package" "$folder/probe.scr"

@@ -31,11 +31,11 @@ before=$(installation_state "$folder")
 
 release=$E2E_TEST_DIR/release  # hold_file lets go once it exists
 hold=$(wine_run_bg "$hold_file" "$screensaver_win" "$(win_path "$release")")
-wait_until 10 grep -Fxq "holding $screensaver_win" "$E2E_TEST_DIR/wine.log" ||
+wait_until "$E2E_TIMEOUT" grep -Fxq "holding $screensaver_win" "$E2E_TEST_DIR/wine.log" ||
   fail "hold_file did not take hold of the screensaver, see $E2E_TEST_DIR/wine.log"
 held_at=$(e2e_now_ms)
 
-check_eq 2 "$(wine_run -t 15 "$package" -silent)" "-silent reinstallation over a held file ends with exit code 2"
+check_eq 2 "$(wine_run "$package" -silent)" "-silent reinstallation over a held file ends with exit code 2"
 no_window_appears '.' 0.5
 echo "timing: silent reinstallation done $(e2e_elapsed "$held_at") after the hold began"
 
@@ -51,8 +51,8 @@ check_eq 'Unable to copy the files. Access is denied. Please select a different 
   "$(message_box_text 'Screensaver Setup')" "message for the held file"
 close_message_box "$box"
 expect_wizard_line "Static: Select Destination Directory" "back on the Directory page after the message"
-act_and_wait -t 10 "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 echo "timing: both reinstallations done $(e2e_elapsed "$held_at") after the hold began"
 check 'wine_running "$hold"' "the file was held through both reinstallations"
 

@@ -23,7 +23,7 @@ handle=$(wine_run_bg "$uninstaller_win")
 question=$(wait_window '^Aurora Uninstall$')
 # Take hold of the file while the uninstaller runs from it.
 hold=$(wine_run_bg "$hold_file" "$uninstaller_win" "$(win_path "$release")")
-wait_until 10 grep -Fxq "holding $uninstaller_win" "$E2E_TEST_DIR/wine.log" ||
+wait_until "$E2E_TIMEOUT" grep -Fxq "holding $uninstaller_win" "$E2E_TEST_DIR/wine.log" ||
   fail "hold_file did not take hold of the uninstaller, see $E2E_TEST_DIR/wine.log"
 held_at=$(e2e_now_ms)
 act_and_wait "Yes closes the question" "window_hidden $question" press_key "$question" alt+y

@@ -42,7 +42,7 @@ before=$(snapshot)
 start=$(e2e_now_ms)
 for case in "${cases[@]}"; do
   IFS='|' read -r folder _ <<<"$case"
-  check_eq 2 "$(wine_run -t 15 "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
+  check_eq 2 "$(wine_run "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
   no_window_appears '.' 0.5
 done
 echo "timing: silent runs $(e2e_elapsed "$start")"
@@ -75,8 +75,8 @@ done
 
 # Cancel stays disabled after an installation attempt, so Escape does nothing;
 # closing the window (Alt+F4) ends the run.
-act_and_wait -t 10 "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 no_window_appears '.' 0.5
 echo "timing: wizard $(e2e_elapsed "$start")"
 

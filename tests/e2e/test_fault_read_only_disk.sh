@@ -32,7 +32,7 @@ package=$(pack_probe_bare Aurora-setup.exe)
 before=$(snapshot)
 for case in "${cases[@]}"; do
   IFS='|' read -r folder _ <<<"$case"
-  check_eq 2 "$(wine_run -t 15 "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
+  check_eq 2 "$(wine_run "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
   no_window_appears '.' 0.5
   check_nothing_installed "-silent $folder" "$disk" Savers
 done
@@ -49,8 +49,8 @@ for case in "${cases[@]}"; do
   expect_wizard_line "Static: Select Destination Directory" "back on the Directory page after the message for $folder"
   shot=$((shot + 1))
 done
-act_and_wait -t 10 "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 
 check_nothing_installed "the wizard" "$disk" Savers
 check_eq "" "$(ls -A "$disk/Savers")" "the folder Savers stays empty"

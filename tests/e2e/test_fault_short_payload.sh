@@ -48,7 +48,7 @@ for case in "${damaged_cases[@]}"; do
     write_int32 "$package" $((record_start + field_offset[${field%%=*}])) "${field#*=}"
     check_eq "${field#*=}" "$(package_field "$package" "${field%%=*}")" "$what: ${field%%=*} of the damaged record"
   done
-  check_eq 1 "$(wine_run -t 15 "$package" -silent 'C:\Damaged')" "-silent with $what ends with exit code 1"
+  check_eq 1 "$(wine_run "$package" -silent 'C:\Damaged')" "-silent with $what ends with exit code 1"
   no_window_appears '.' 0.5
   check '[[ ! -e $(drive_c)/Damaged ]]' "-silent with $what: nothing is created"
   check '! reg_key_exists "$UNINSTALL_KEY"' "-silent with $what: no uninstall entry"

@@ -27,7 +27,7 @@ while read -r locale code_page cancel uninstall; do
   wizard_texts() {
     window_texts TSCRSetup "$(xdotool getwindowname "$wizard")" | iconv -f "CP$code_page" -t UTF-8
   }
-  wait_until 10 eval 'wizard_texts | grep -Fxq "Button: $cancel"' ||
+  wait_until "$E2E_TIMEOUT" eval 'wizard_texts | grep -Fxq "Button: $cancel"' ||
     fail "$locale: no '$cancel' button in: $(wizard_texts | tr '\n' '|')"
   screenshot "wizard-$locale" >/dev/null
   act_and_wait "$locale: Escape closes the wizard" "window_hidden $wizard" press_key "$wizard" Escape

@@ -63,20 +63,20 @@ check_folder_dialog() {
   reg_set 'HKCU\Software\Wine' Version REG_SZ "$version"
   handle=$(wine_run_bg "$bare")
   wizard=$(wait_window '^Aurora Setup$')
-  check 'wait_until 5 wizard_shows "Static: Select Destination Directory"' \
+  check 'wait_until "$E2E_TIMEOUT" wizard_shows "Static: Select Destination Directory"' \
     "$version: the wizard opens on the Directory page"
   fill_folder_box "$wizard" 'C:\users\'
   dialog=$(act_and_wait "$version: Browse opens the folder dialog" other_window click_browse "$wizard")
   dialog=${dialog%%$'\n'*}
   caption=$(xdotool getwindowname "$dialog")
-  check 'wait_until 5 dialog_shows_text "$caption"' \
+  check 'wait_until "$E2E_TIMEOUT" dialog_shows_text "$caption"' \
     "$version: the folder dialog '$caption' shows the text 'Browse'"
   screenshot "folder-dialog-$version" >/dev/null
   act_and_wait "$version: Return closes the folder dialog" "window_hidden $dialog" press_key "$dialog" Return
-  check 'wait_until 5 wizard_shows "Edit: C:\\users"' \
+  check 'wait_until "$E2E_TIMEOUT" wizard_shows "Edit: C:\\users"' \
     "$version: OK puts the chosen folder into the box: $(window_texts TSCRSetup 'Aurora Setup' | grep '^Edit')"
-  act_and_wait -t 10 "$version: Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
-  check_eq 0 "$(wine_wait "$handle" 10)" "$version: the wizard's run ends with exit code 0"
+  act_and_wait "$version: Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+  check_eq 0 "$(wine_wait "$handle")" "$version: the wizard's run ends with exit code 0"
 }
 
 # One version of each class: 95, 98, Me, NT 4.0, 2000, XP, XP x64 (5.2),

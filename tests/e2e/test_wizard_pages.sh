@@ -35,7 +35,7 @@ wizard_texts() { window_texts TSCRSetup "$1" | iconv -f CP1252 -t UTF-8; }
 page_shows() { wizard_texts "$1" | grep -Fxq -- "$2"; }
 # Waits until the wizard captioned CAPTION shows the line TEXT; fails with MESSAGE.
 expect_text() {
-  wait_until 5 page_shows "$1" "$2" || fail "$3: no line '$2' in: $(wizard_texts "$1" | tr '\n' '|')"
+  wait_until "$E2E_TIMEOUT" page_shows "$1" "$2" || fail "$3: no line '$2' in: $(wizard_texts "$1" | tr '\n' '|')"
 }
 # Does ACTION [ARGS...] to the wizard captioned CAPTION and waits until it
 # shows the line TEXT; fails with MESSAGE.
@@ -94,7 +94,7 @@ walk_wizard() {
   screenshot "$lang-6-finished" >/dev/null
 
   act_and_wait "$lang: Finish closes the wizard" "window_hidden $wizard" click_next "$wizard"
-  check_eq 0 "$(wine_wait "$handle" 10)" "$lang: the wizard's run ends with exit code 0"
+  check_eq 0 "$(wine_wait "$handle")" "$lang: the wizard's run ends with exit code 0"
   check 'cmp -s "$PROBE_SCR" "$folder/probe.scr"' "$lang: the screensaver is installed"
   echo "timing: $lang wizard $(e2e_elapsed "$start")"
 }
@@ -117,7 +117,7 @@ act_expect_text 'Aurora Setup' 'Static: License Agreement' "skip: Back returns t
   click_back "$wizard"
 screenshot skip-2-license >/dev/null
 act_and_wait "skip: Cancel closes the wizard" "window_hidden $wizard" click_cancel "$wizard"
-check_eq 0 "$(wine_wait "$handle" 10)" "skip: Cancel ends the run with exit code 0"
+check_eq 0 "$(wine_wait "$handle")" "skip: Cancel ends the run with exit code 0"
 no_window_appears '.' 0.5
 check_eq "$before" "$(snapshot)" "skip: no file or folder was written on drive C:"
 check '! reg_key_exists "$UNINSTALL_KEY"' "skip: no uninstall entry"

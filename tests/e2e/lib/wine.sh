@@ -35,7 +35,8 @@
 # e2e_private_mounts before e2e_begin, then mount, then map_drive; see
 # "file systems" below and docs/wine.md.
 #
-# Optional settings: E2E_TIMEOUT (default wait in seconds, 30), E2E_KEEP=1
+# Optional settings: E2E_TIMEOUT (how long a wait for something that must
+# come may take before the test fails, in seconds, 60), E2E_KEEP=1
 # (keep the test's prefix after the test), E2E_WINE / E2E_WINESERVER (the
 # Wine of E2E_ARCH).
 
@@ -55,7 +56,11 @@ e2e_arch_wine() {
 E2E_WINE=${E2E_WINE:-$(e2e_arch_wine "$E2E_ARCH")}
 E2E_WINESERVER=${E2E_WINESERVER:-$(e2e_arch_wine "$E2E_ARCH" server)}
 E2E_MINGW=$E2E_ARCH-w64-mingw32
-E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# One bound for every wait on an effect: a passing test waits only until the
+# effect shows, so the bound costs nothing there, and it is generous enough
+# for a machine several times slower than usual (both cores busy beside the
+# tests, as under make test-stress).
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
 E2E_TEMPLATE_MARKER=.e2e-template-complete
 # Holds the architecture of a prefix (copied with the template).
 E2E_ARCH_MARKER=.e2e-arch
@@ -279,7 +284,8 @@ e2e_start_xvfb() {
         3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
     E2E_XVFB_PID=$!
     e2e_record_pid "$E2E_XVFB_PID" Xvfb
-    wait_until 10 e2e_xvfb_settled "$number_file" || fail "Xvfb did not report a display within 10 s"
+    wait_until "$E2E_TIMEOUT" e2e_xvfb_settled "$number_file" ||
+        fail "Xvfb did not report a display within $E2E_TIMEOUT s"
     ! e2e_pid_gone "$E2E_XVFB_PID" || fail "Xvfb exited, see $E2E_TEST_DIR/xvfb.log"
     DISPLAY=":$(e2e_read_line "$number_file")"
     export DISPLAY
