@@ -2,9 +2,10 @@
 #   make test   installs what is missing, builds all three configurations and
 #               runs every test (unit tests, the end-to-end tests under Wine,
 #               each fuzz harness briefly); on a machine that cannot run
-#               32-bit code the i686 tests are skipped, and the last lines
-#               say how many and why
-#   make release-check  the i686 tests, which must run and pass here
+#               32-bit code three i686 tests run in a virtual machine and
+#               the others are skipped, and the last lines say how many and why
+#   make release-check  the i686 tests, which must run and pass here (in the
+#               virtual machine where this machine cannot run them)
 #   make demo   builds everything, packs the example screensaver and shows
 #               what the installer does with it
 #   make dist   the release packages in build/dist: saverpack_VERSION_amd64.deb,
