@@ -67,7 +67,7 @@ guest_run() {
     while IFS= read -r -d '' item; do
         case ${item%%=*} in
         PATH | TMPDIR | SHLVL | _ | OLDPWD | PWD) ;;
-        *) export "$item" ;;
+        *) export "${item?}" ;;
         esac
     done <"$job/env"
     export E2E_IN_VM=1 E2E_WINE=/usr/lib/wine/wine64 E2E_WINESERVER=/usr/lib/wine/wineserver64
