@@ -628,7 +628,9 @@ lnk_target() {
     out=$(lnkinfo "$1" 2>/dev/null) || return 1
     out=$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' <<<"$out")
     [[ -n $out ]] || return 1
-    echo "${out%%$'\n'*}"
+    out=${out%%$'\n'*}
+    # Debian 13's lnkinfo (the virtual machine's) doubles every backslash.
+    echo "${out//'\\'/'\'}"
 }
 
 # ------------------------------------------------------- 32-bit code
