@@ -2,10 +2,9 @@
 #   make test   installs what is missing, builds all three configurations and
 #               runs every test (unit tests, the end-to-end tests under Wine,
 #               each fuzz harness briefly); on a machine that cannot run
-#               32-bit code three i686 tests run in a virtual machine and
-#               the others are skipped, and the last lines say how many and why
-#   make release-check  the i686 tests, which must run and pass here (in the
-#               virtual machine where this machine cannot run them)
+#               32-bit code the i686 tests are skipped, and the last lines
+#               say how many and why
+#   make release-check  the i686 tests, which must run and pass here
 #   make demo   builds everything, packs the example screensaver and shows
 #               what the installer does with it
 #   make dist   the release packages in build/dist: saverpack_VERSION_amd64.deb,
@@ -20,7 +19,7 @@ PACKAGES := cmake make g++ googletest \
             libfuse3-dev fuse3 clang libfuzzer-14-dev \
             nlohmann-json3-dev
 
-.PHONY: all deps deps-apt deps-wow64 deps-vm build build-native build-win64 build-win32 build-win32-unit \
+.PHONY: all deps deps-apt deps-wow64 build build-native build-win64 build-win32 build-win32-unit \
         build-native-asan test unit fuzz release-check demo bench dist clean
 
 all: build
@@ -49,6 +48,7 @@ deps-wow64: deps-apt
 # from the environment above in VM_ROOT; about 6 minutes and 4 GB the first
 # time). E2E_ASSUME_NO_32BIT_SEGMENT=1 builds it anywhere.
 VM_ROOT ?= /var/cache/scrsetup/vm-i686
+.PHONY: deps-vm
 deps-vm: deps-wow64
 	@VM_ROOT=$(VM_ROOT) WOW64_ROOT=$(WOW64_ROOT) bash tests/e2e/vm/make_image.sh --if-needed
 
