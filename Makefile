@@ -25,7 +25,7 @@ PACKAGES := cmake make g++ googletest \
 
 all: build
 
-deps: deps-apt deps-wow64
+deps: deps-apt deps-wow64 deps-vm
 
 # Installs the Debian packages that are missing (does nothing when all are there).
 deps-apt:
@@ -43,6 +43,15 @@ deps-apt:
 WOW64_ROOT ?= /var/cache/scrsetup/wine-wow64
 deps-wow64: deps-apt
 	@WOW64_ROOT=$(WOW64_ROOT) bash tests/e2e/wow64/make_env.sh
+
+# Only where this machine runs no 32-bit code: the virtual machine that runs
+# the i686 tests there (tests/e2e/vm/make_image.sh: qemu, and an image made
+# from the environment above in VM_ROOT; about 6 minutes and 4 GB the first
+# time). E2E_ASSUME_NO_32BIT_SEGMENT=1 builds it anywhere.
+VM_ROOT ?= /var/cache/scrsetup/vm-i686
+.PHONY: deps-vm
+deps-vm: deps-wow64
+	@VM_ROOT=$(VM_ROOT) WOW64_ROOT=$(WOW64_ROOT) bash tests/e2e/vm/make_image.sh --if-needed
 
 build-win64 build-win32 build-win32-unit build-native: build-%: deps-apt
 	cmake --preset $* >/dev/null
@@ -76,8 +85,13 @@ test-stress: build
 
 # What ships is the i686 stub: before a release, its tests must run and pass
 # on a machine that runs 32-bit code. Here a skip is a failure.
+# Where this machine runs none, every one of them runs in the virtual machine
+# (E2E_VM_ALL=1), which takes long: the last line says how long.
 release-check: build
-	E2E_REQUIRE_32BIT=1 ctest --preset native -j$(JOBS) --no-tests=error -R '_i686$$'
+	@start=$$(date +%s); status=0; \
+	E2E_REQUIRE_32BIT=1 E2E_VM_ALL=1 VM_ROOT=$(VM_ROOT) \
+	  ctest --preset native -j$(JOBS) --no-tests=error -R '_i686$$' || status=$$?; \
+	echo "release-check: the i686 tests took $$(( $$(date +%s) - start )) s"; exit $$status
 
 unit: build-native
 	ctest --preset native -j$(JOBS) -L unit

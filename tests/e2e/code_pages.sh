@@ -53,6 +53,7 @@ check_link_in() {
   check '[[ -f $link ]]' "link $(basename "$link") exists"
   shown=$(lnkinfo -c "windows-$cp" "$link" 2>/dev/null |
     sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n1)
+  shown=${shown//'\\'/'\'}  # Debian 13's lnkinfo doubles every backslash
   check_eq "$target" "$shown" "target of $(basename "$link")"
 }
 

@@ -78,7 +78,7 @@ check_link() {
 wait_for_file() {
   local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
   until [[ -e $file ]]; do
-    ((waited++ < seconds * 10)) || fail "$file did not appear within $seconds s"
+    ((waited++ < seconds * 10 * ${E2E_TIME_SCALE:-1})) || fail "$file did not appear within $seconds s"
     sleep 0.1
   done
 }
@@ -87,7 +87,7 @@ wait_for_file() {
 wait_for_no_file() {
   local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
   while [[ -e $file ]]; do
-    ((waited++ < seconds * 10)) || fail "$file still there after $seconds s"
+    ((waited++ < seconds * 10 * ${E2E_TIME_SCALE:-1})) || fail "$file still there after $seconds s"
     sleep 0.1
   done
 }

@@ -21,6 +21,7 @@ package=$E2E_TEST_DIR/setup-languages.exe
 # locale, ANSI code page, and the words the run must show: "Cancel" on the
 # wizard's button, "Uninstall" in the uninstaller's caption.
 while read -r locale code_page cancel uninstall; do
+  e2e_case_runs "$locale" || continue
   use_locale "$locale"
   handle=$(wine_run_bg "$package")
   wizard=$(wait_window '^Aurora ')

@@ -90,7 +90,7 @@ e2e_ms() {
 # sleeping a fixed time: wait_until 10 test -f "$dir/done.txt"
 wait_until() {
     local deadline
-    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1")))
+    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1") * ${E2E_TIME_SCALE:-1}))
     shift
     until "$@"; do
         (($(e2e_now_ms) < deadline)) || return 1
@@ -688,7 +688,9 @@ lnk_target() {
     out=$(lnkinfo "$1" 2>/dev/null) || return 1
     out=$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' <<<"$out")
     [[ -n $out ]] || return 1
-    echo "${out%%$'\n'*}"
+    out=${out%%$'\n'*}
+    # Debian 13's lnkinfo (the virtual machine's) doubles every backslash.
+    echo "${out//'\\'/'\'}"
 }
 
 # ------------------------------------------------------- 32-bit code
@@ -746,17 +748,55 @@ e2e_code_segment() {
     e2e_read_line "$E2E_WORK/code-segment"
 }
 
-# Returns on a machine that runs 32-bit code; elsewhere ends the script as
-# skipped, or as failed with E2E_REQUIRE_32BIT=1.
+# Returns on a machine that runs 32-bit code; elsewhere runs the script with
+# ARGS in the virtual machine (E2E_VM=1 or E2E_VM_ALL=1, see below) or ends it
+# as skipped, or as failed with E2E_REQUIRE_32BIT=1.
 e2e_require_32bit_code() {
     e2e_require_work
     [[ $(e2e_code_segment) == yes ]] && return
+    e2e_vm_wanted && e2e_run_in_vm "$@"
     [[ ${E2E_REQUIRE_32BIT:-} != 1 ]] ||
         fail "$E2E_NO_SEGMENT_REASON (E2E_REQUIRE_32BIT=1: not skipped)"
     echo "skipped: $E2E_NO_SEGMENT_REASON"
     exit "$E2E_SKIP_STATUS"
 }
 
-if [[ $E2E_ARCH == i686 ]]; then
-    e2e_require_32bit_code
+# --------------------------------------------- the virtual machine
+
+# Where the machine runs no 32-bit code, an i686 test can run in a virtual
+# machine instead of skipping (../vm, docs/wine.md): qemu emulates the
+# processor in software, and there the 32-bit environment runs, 10 to 20
+# times slower. The script runs again in the machine through
+# ../vm/run_in_vm.sh, with the same environment, folders and status, and
+# E2E_IN_VM=1; it prints "ran in: virtual machine".
+#   E2E_VM=1       this test runs in the machine (CTest sets it for a few
+#                  tests, make test's share: tests/e2e/CMakeLists.txt)
+#   E2E_VM_ALL=1   every i686 test does, each with all its cases (make
+#                  release-check)
+#   E2E_VM_CASES   in make test's share, the cases of a table the test runs
+#                  (a regex, see e2e_case_runs)
+# Waits (wait_until) last E2E_TIME_SCALE times as long in the machine.
+
+# Succeeds if this test is to run in the virtual machine.
+e2e_vm_wanted() {
+    [[ ${E2E_VM:-} == 1 || ${E2E_VM_ALL:-} == 1 ]]
+}
+
+# Runs the test script again in the virtual machine with ARGS and ends with its status.
+e2e_run_in_vm() {
+    exec bash "$E2E_LIB_DIR/../vm/run_in_vm.sh" bash "$(realpath -- "$0")" "$@"
+}
+
+# Succeeds if the case NAME of a test's table of cases is to run: always,
+# but in the virtual machine of make test when E2E_VM_CASES does not match it
+# (it says so then).
+e2e_case_runs() {
+    [[ ${E2E_IN_VM:-} != 1 || ${E2E_VM_ALL:-} == 1 || -z ${E2E_VM_CASES:-} ||
+        $1 =~ ^($E2E_VM_CASES)$ ]] && return
+    echo "case $1: left out in the virtual machine (E2E_VM_CASES=$E2E_VM_CASES)"
+    return 1
+}
+
+if [[ $E2E_ARCH == i686 && ${E2E_IN_VM:-} != 1 ]]; then
+    e2e_require_32bit_code "$@"
 fi
