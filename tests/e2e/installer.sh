@@ -76,20 +76,14 @@ check_link() {
 
 # Waits until FILE exists (a program writes it in the background).
 wait_for_file() {
-  local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
-  until [[ -e $file ]]; do
-    ((waited++ < seconds * 10 * ${E2E_TIME_SCALE:-1})) || fail "$file did not appear within $seconds s"
-    sleep 0.1
-  done
+  local file=$1 seconds=${2:-$E2E_TIMEOUT}
+  wait_until "$seconds" test -e "$file" || fail "$file did not appear within $seconds s"
 }
 
 # Waits until FILE is gone.
 wait_for_no_file() {
-  local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
-  while [[ -e $file ]]; do
-    ((waited++ < seconds * 10 * ${E2E_TIME_SCALE:-1})) || fail "$file still there after $seconds s"
-    sleep 0.1
-  done
+  local file=$1 seconds=${2:-$E2E_TIMEOUT}
+  wait_until "$seconds" test ! -e "$file" || fail "$file still there after $seconds s"
 }
 
 # ------------------------------------------------------ helper programs

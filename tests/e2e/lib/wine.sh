@@ -545,7 +545,7 @@ act_and_wait() {
     _act_what=$1 _act_effect=$2
     shift 2
     "$@"
-    _act_deadline=$(($(e2e_now_ms) + $(e2e_ms "$_act_timeout")))
+    _act_deadline=$(($(e2e_now_ms) + $(e2e_ms "$_act_timeout") * ${E2E_TIME_SCALE:-1}))
     until _act_out=$(eval "$_act_effect"); do
         (($(e2e_now_ms) < _act_deadline)) ||
             fail "$_act_what: not seen within $_act_timeout s after '$*' (waited for: $_act_effect)"
