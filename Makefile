@@ -3,7 +3,8 @@
 #               runs every test (unit tests, the end-to-end tests under Wine,
 #               each fuzz harness briefly); on a machine that cannot run
 #               32-bit code the i686 tests are skipped, and the last lines
-#               say how many and why
+#               say how many ran where, how many were skipped and why
+#   make test-stress  the end-to-end suite three times over under load
 #   make release-check  the i686 tests, which must run and pass here
 #   make demo   builds everything, packs the example screensaver and shows
 #               what the installer does with it
@@ -20,11 +21,11 @@ PACKAGES := cmake make g++ googletest \
             nlohmann-json3-dev
 
 .PHONY: all deps deps-apt deps-wow64 build build-native build-win64 build-win32 build-win32-unit \
-        build-native-asan test unit fuzz release-check demo bench dist clean
+        build-native-asan test test-stress unit fuzz release-check demo bench dist clean
 
 all: build
 
-deps: deps-apt deps-wow64
+deps: deps-apt deps-wow64 deps-vm
 
 # Installs the Debian packages that are missing (does nothing when all are there).
 deps-apt:
@@ -42,6 +43,15 @@ deps-apt:
 WOW64_ROOT ?= /var/cache/scrsetup/wine-wow64
 deps-wow64: deps-apt
 	@WOW64_ROOT=$(WOW64_ROOT) bash tests/e2e/wow64/make_env.sh
+
+# Only where this machine runs no 32-bit code: the virtual machine that runs
+# the i686 tests there (tests/e2e/vm/make_image.sh: qemu, and an image made
+# from the environment above in VM_ROOT; about 6 minutes and 4 GB the first
+# time). E2E_ASSUME_NO_32BIT_SEGMENT=1 builds it anywhere.
+VM_ROOT ?= /var/cache/scrsetup/vm-i686
+.PHONY: deps-vm
+deps-vm: deps-wow64
+	@VM_ROOT=$(VM_ROOT) WOW64_ROOT=$(WOW64_ROOT) bash tests/e2e/vm/make_image.sh --if-needed
 
 build-win64 build-win32 build-win32-unit build-native: build-%: deps-apt
 	cmake --preset $* >/dev/null
@@ -61,14 +71,27 @@ build-native-asan: deps
 FUZZ_TEST_SECONDS ?= 10
 test: build build-native-asan
 	ctest --preset native -j$(JOBS) --output-junit results.xml
-	ctest --preset native-asan -j$(JOBS)
+	ctest --preset native-asan -j$(JOBS) --output-junit results.xml
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
-	@python3 tests/skipped_tests.py build/native/results.xml
+	@python3 tests/run_summary.py --report "tests=build/native/results.xml" \
+	    --report "under the sanitizers=build/native-asan/results.xml" --fuzz build/fuzz
+
+# The end-to-end suite STRESS_ROUNDS times in a row while a bounded
+# background load keeps every core busy (tests/e2e/stress.sh): a test that
+# passes only at one speed fails here.
+STRESS_ROUNDS ?= 3
+test-stress: build
+	bash tests/e2e/stress.sh $(STRESS_ROUNDS)
 
 # What ships is the i686 stub: before a release, its tests must run and pass
 # on a machine that runs 32-bit code. Here a skip is a failure.
+# Where this machine runs none, every one of them runs in the virtual machine
+# (E2E_VM_ALL=1), which takes long: the last line says how long.
 release-check: build
-	E2E_REQUIRE_32BIT=1 ctest --preset native -j$(JOBS) --no-tests=error -R '_i686$$'
+	@start=$$(date +%s); status=0; \
+	E2E_REQUIRE_32BIT=1 E2E_VM_ALL=1 VM_ROOT=$(VM_ROOT) \
+	  ctest --preset native -j$(JOBS) --no-tests=error -R '_i686$$' || status=$$?; \
+	echo "release-check: the i686 tests took $$(( $$(date +%s) - start )) s"; exit $$status
 
 unit: build-native
 	ctest --preset native -j$(JOBS) -L unit

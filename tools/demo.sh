@@ -81,14 +81,13 @@ show_key() {
 # carries out by starting it without arguments) with its settings box.
 close_screensaver_box() {
   local box
-  box=$(wait_window '^Aurora$' 20)
+  box=$(wait_window '^Aurora$')
   close_message_box "$box"
 }
 
-wizard_shows() { window_texts TSCRSetup "$1" | grep -Fxq -- "$2"; }
 # shoot NAME CAPTION TITLE: waits for the wizard page titled TITLE, saves it.
 shoot() {
-  wait_until 20 wizard_shows "$2" "Static: $3" || fail "page '$3' did not show"
+  wait_until "$E2E_TIMEOUT" wizard_shows "Static: $3" "$2" || fail "page '$3' did not show"
   cp "$(screenshot "$1")" "$out/$1.png"
 }
 
@@ -96,22 +95,24 @@ section "The wizard in German: its first page"
 handle=$(wine_run_bg "$out/Aurora-setup-de-x64.exe")
 wizard=$(wait_window '^Aurora Setup$')
 shoot de-1-license 'Aurora Setup' 'Lizenzvereinbarung'
-press_key "$wizard" Escape
+act_and_wait "Escape closes the wizard" "window_hidden $wizard" press_key "$wizard" Escape
 echo "German wizard cancelled, exit code $(wine_wait "$handle")"
 
 section "The wizard in English, page by page"
 handle=$(wine_run_bg "$out/Aurora-setup-x64.exe")
 wizard=$(wait_window '^Aurora Setup$')
 shoot 1-license 'Aurora Setup' 'License Agreement'
-press_key "$wizard" alt+a
-click_at "$wizard" 377 348   # Next
+act_and_wait "accepting enables Next" 'wizard_shows "Button: Next >"' press_key "$wizard" alt+a
+act_and_wait "Next leads to the Directory page" 'wizard_shows "Static: Select Destination Directory"' \
+  click_next "$wizard"
 shoot 2-directory 'Aurora Setup' 'Select Destination Directory'
-press_key "$wizard" Return   # Install (the focused Next button)
+# Install (the focused Next button); the screensaver answers the "install" verb.
+act_and_wait -t 60 "Install installs" "find_window '^Aurora$'" press_key "$wizard" Return
 close_screensaver_box
 shoot 3-readme 'Aurora Setup' 'Information'
-press_key "$wizard" Return   # Next
+act_and_wait "Next leads to the Finished page" 'wizard_shows "Static: Finish"' press_key "$wizard" Return
 shoot 4-finished 'Aurora Setup' 'Finish'
-press_key "$wizard" Return   # Finish
+act_and_wait "Finish closes the wizard" "window_hidden $wizard" press_key "$wizard" Return
 echo "wizard ended with exit code $(wine_wait "$handle")"
 ls "$out"/*.png | sed "s|^$root/||"
 
@@ -125,8 +126,8 @@ uninstall() {
   handle=$(wine_run_bg "${uninstaller//\"/}")
   question=$(wait_window '^Aurora Uninstall$')
   cp "$(screenshot "$1-question")" "$out/$1-question.png"
-  press_key "$question" alt+y
-  farewell=$(wait_window '^Screensaver Setup$')
+  farewell=$(act_and_wait "Yes removes the installation" "find_window '^Screensaver Setup$'" \
+    press_key "$question" alt+y)
   cp "$(screenshot "$1-removed")" "$out/$1-removed.png"
   wine_wait "$handle" >/dev/null
   wait_for_no_file "$(drive_c)/Program Files/Aurora/uninstall Aurora.exe"

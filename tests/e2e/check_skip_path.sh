@@ -2,7 +2,8 @@
 # Checks how the i686 tests meet a machine without a 32-bit code segment,
 # on any machine: with the probe made to answer "no", a script sourcing
 # lib/wine.sh as i686 ends with the one skip line and status 77, or fails
-# with E2E_REQUIRE_32BIT=1, while an x86_64 one runs; the real probe gives
+# with E2E_REQUIRE_32BIT=1 (and with E2E_VM=1 where no virtual machine is
+# made), while an x86_64 one runs; the real probe gives
 # a valid answer that i686 scripts follow; and CTest knows every _i686 test
 # as one that requires the probe and may skip (E2E_BUILD_DIR).
 set -euo pipefail
@@ -17,7 +18,7 @@ rm -rf "$root"
 run_script() {  # WORK ARCH [VAR=VALUE...]
     local work=$1 arch=$2 status=0 output
     shift 2
-    output=$(env -u E2E_ASSUME_NO_32BIT_SEGMENT -u E2E_REQUIRE_32BIT E2E_WORK="$work" E2E_ARCH="$arch" E2E_TEST_NAME=skip_path_script "$@" \
+    output=$(env -u E2E_ASSUME_NO_32BIT_SEGMENT -u E2E_REQUIRE_32BIT -u E2E_VM -u E2E_VM_ALL E2E_WORK="$work" E2E_ARCH="$arch" E2E_TEST_NAME=skip_path_script "$@" \
         bash -c 'set -euo pipefail; source "$1"; echo "ran"' _ "$lib/wine.sh" 2>&1) || status=$?
     echo "$status $output"
 }
@@ -31,6 +32,10 @@ check_eq "0 ran" "$(run_script "$root/forced" x86_64)" "an x86_64 script"
 required=$(run_script "$root/forced" i686 E2E_REQUIRE_32BIT=1)
 check '[[ $required == "1 "*"$E2E_NO_SEGMENT_REASON (E2E_REQUIRE_32BIT=1: not skipped)" ]]' \
     "E2E_REQUIRE_32BIT=1 fails an i686 script instead of skipping it: $required"
+# A test meant for the virtual machine fails, naming it, where there is none.
+no_vm=$(run_script "$root/forced" i686 E2E_VM=1 VM_ROOT="$root/no-vm")
+check '[[ $no_vm == "1 no virtual machine for the i686 tests in $root/no-vm"* ]]' \
+    "E2E_VM=1 without the virtual machine fails the i686 script: $no_vm"
 # Without a kept answer, an i686 script probes itself (a test run by hand).
 check_eq "77 32-bit code segment: no (E2E_ASSUME_NO_32BIT_SEGMENT=1)
 skipped: $E2E_NO_SEGMENT_REASON" \

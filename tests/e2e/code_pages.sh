@@ -53,6 +53,7 @@ check_link_in() {
   check '[[ -f $link ]]' "link $(basename "$link") exists"
   shown=$(lnkinfo -c "windows-$cp" "$link" 2>/dev/null |
     sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n1)
+  shown=${shown//'\\'/'\'}  # Debian 13's lnkinfo doubles every backslash
   check_eq "$target" "$shown" "target of $(basename "$link")"
 }
 
@@ -92,13 +93,13 @@ localized_round_trip() {
   wizard=$(wait_window "^$caption\$")
   # Arguments reach Windows programs in UTF-8; the helper prints ANSI text.
   wizard_texts() { window_texts TSCRSetup "$caption" | iconv -f "CP$L_CODEPAGE" -t UTF-8; }
-  wait_until 10 eval 'wizard_texts | grep -Fxq "Static: $L_LICENSE_PAGE"' ||
+  wait_until "$E2E_TIMEOUT" eval 'wizard_texts | grep -Fxq "Static: $L_LICENSE_PAGE"' ||
     fail "no licence page titled '$L_LICENSE_PAGE' in: $(wizard_texts | tr '\n' '|')"
   texts=$(wizard_texts)
   local first_line=${L_LICENSE%%$'\n'*}
   check 'grep -Fq -- "$first_line" <<<"$texts"' "the licence page shows the licence text"
   screenshot "license-$L_CODE" >/dev/null
-  press_key "$wizard" Escape
+  act_and_wait "$L_CODE: Escape closes the wizard" "window_hidden $wizard" press_key "$wizard" Escape
   check_eq 0 "$(wine_wait "$handle")" "the cancelled wizard ends with exit code 0"
 
   check_eq 0 "$(wine_run "$package" -silent)" "silent installation"
@@ -132,8 +133,8 @@ localized_round_trip() {
   local question farewell
   question=$(wait_window "^$L_TITLE $L_UNINSTALL\$")
   screenshot "uninstall-$L_CODE" >/dev/null
-  press_key "$question" Return
-  farewell=$(wait_window '^Screensaver Setup$')
+  farewell=$(act_and_wait "$L_CODE: Return confirms the removal" "find_window '^Screensaver Setup$'" \
+    press_key "$question" Return)
   check_eq 0 "$(wine_wait "$handle")" "the uninstaller ends with exit code 0"
   wait_for_no_file "$folder/$uninstaller_file"
   close_message_box "$farewell"
@@ -172,25 +173,30 @@ captions_fit_every_language() {
       "$E2E_WINE" "$exe" "$caption" Tahoma 8 </dev/null 2>>"$dir/wine.log" | tr -d '\r' |
         iconv -f "CP$cp" -t UTF-8
     }
+    # The wizard shows control LINE ("Button: TEXT" is an enabled button).
+    shows() { window_texts TSCRSetup "$caption" | iconv -f "CP$cp" -t UTF-8 | grep -Fxq -- "$1"; }
     # Waits for a page that shows button TEXT, notes what is clipped on it
-    # and clicks the control whose line matches PATTERN.
+    # (keeping screenshot SHOT-CODE.png when SHOT is given), then clicks the
+    # control whose measured line matches PATTERN and waits for EFFECT.
     page_then_click() {
-      local text=$1 pattern=$2 measured
-      wait_until 20 eval 'measure | grep -Fq -- ": $text ("' ||
+      local text=$1 shot=$2 pattern=$3 effect=$4 measured
+      wait_until "$E2E_TIMEOUT" eval 'measure | grep -Fq -- ": $text ("' ||
         fail "$code: no button '$text' in: $(measure | tr '\n' '|')"
       measured=$(measure)
       sed "s/^/$code: /" <<<"$measured" >>"$dir/measured.txt"
       grep '^CLIPPED' <<<"$measured" | sed "s/^/$code: /" >>"$dir/clipped.txt" || true
-      [[ -z ${3:-} ]] || screenshot "$3-$code" >/dev/null
+      [[ -z $shot ]] || screenshot "$shot-$code" >/dev/null
       # shellcheck disable=SC2046  # "X Y", two arguments
-      click_at "$wizard" $(grep -m1 -- "$pattern" <<<"$measured" | cut -d' ' -f3,4)
+      act_and_wait "$code: clicking '$pattern' on the page with '$text'" "$effect" \
+        click_at "$wizard" $(grep -m1 -- "$pattern" <<<"$measured" | cut -d' ' -f3,4)
     }
-    page_then_click "$next" '^[A-Za-z]* radio'  # the licence page: accept,
-    page_then_click "$next" ": $next ("         # then Next
-    page_then_click "$install" ": $install (" folder
-    close_message_box "$(wait_window '^Aurora$')"
-    page_then_click "$next" ": $next ("         # the readme page
-    page_then_click "$finish" ": $finish (" finished
+    # The licence page: accepting enables Next, Next leads to the folder page.
+    page_then_click "$next" '' '^[A-Za-z]* radio' 'shows "Button: $next"'
+    page_then_click "$next" '' ": $next (" 'shows "Button: $install"'
+    page_then_click "$install" folder ": $install (" "find_window '^Aurora$'"
+    close_message_box "$(find_window '^Aurora$')"
+    page_then_click "$next" '' ": $next (" 'shows "Button: $finish"'  # the readme page
+    page_then_click "$finish" finished ": $finish (" "window_hidden $wizard"
     check_eq 0 "$(wine_wait "$handle")" "$code: the preview run ends with exit code 0"
   done <<'LANGUAGES'
 de de_DE 1252

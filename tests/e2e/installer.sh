@@ -76,20 +76,14 @@ check_link() {
 
 # Waits until FILE exists (a program writes it in the background).
 wait_for_file() {
-  local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
-  until [[ -e $file ]]; do
-    ((waited++ < seconds * 10)) || fail "$file did not appear within $seconds s"
-    sleep 0.1
-  done
+  local file=$1 seconds=${2:-$E2E_TIMEOUT}
+  wait_until "$seconds" test -e "$file" || fail "$file did not appear within $seconds s"
 }
 
 # Waits until FILE is gone.
 wait_for_no_file() {
-  local file=$1 seconds=${2:-$E2E_TIMEOUT} waited=0
-  while [[ -e $file ]]; do
-    ((waited++ < seconds * 10)) || fail "$file still there after $seconds s"
-    sleep 0.1
-  done
+  local file=$1 seconds=${2:-$E2E_TIMEOUT}
+  wait_until "$seconds" test ! -e "$file" || fail "$file still there after $seconds s"
 }
 
 # ------------------------------------------------------ helper programs
@@ -211,22 +205,57 @@ expect_failure_box() {
   box=${box%%$'\n'*}
   screenshot "$shot" >/dev/null
   check_eq "$text" "$(message_box_text 'Aurora Setup')" "message of the failed installation ($shot)"
-  close_message_box "$box"
-  wait_window_gone "$wizard" 10
-  check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0 ($shot)"
+  act_and_wait "closing the failure message closes the wizard ($shot)" "window_hidden $wizard" \
+    press_key "$box" Return
+  check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0 ($shot)"
 }
 
-# Types FOLDER into the folder box of WIZARD (a wizard on its Directory page)
-# and presses Install.
-wizard_install_into() {
-  local wizard=$1 folder=$2
-  click_at "$wizard" 60 142  # the folder box (edDirectory at 40,132, 345 x 21)
-  press_key "$wizard" ctrl+a
-  type_text "$wizard" "$folder"
-  wait_until 5 eval 'window_texts TSCRSetup "Aurora Setup" | grep -Fxq -- "Edit: $folder"' ||
-    fail "the folder box does not hold $folder"
-  click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
+# ---------------------------------------------------------------- the wizard
+# Without a window manager the X window is the client area: the layout's
+# coordinates at 96 DPI can be clicked as they are.
+click_next() { click_at "$1" 377 348; }       # btnNext at 337,336, 80 x 25: Next, Install, Finish
+click_back() { click_at "$1" 296 348; }       # btnBack at 256,336, 81 x 25
+click_cancel() { click_at "$1" 464 348; }     # btnCancel at 424,336, 81 x 25
+click_folder_box() { click_at "$1" 60 142; }  # edDirectory at 40,132, 345 x 21
+click_browse() { click_at "$1" 433 142; }     # btnBrowse at 393,130, 80 x 25
+
+# Succeeds if the wizard captioned CAPTION (default "Aurora Setup") shows
+# LINE as window_texts prints it ("Static: Ready to Install", "Button: Install").
+wizard_shows() { window_texts TSCRSetup "${2:-Aurora Setup}" | grep -Fxq -- "$1"; }
+
+# Waits until the wizard captioned CAPTION (default "Aurora Setup") shows
+# LINE; fails with MESSAGE and what it shows instead.
+expect_wizard_line() {
+  local line=$1 message=$2 caption=${3:-Aurora Setup}
+  wait_until "$E2E_TIMEOUT" wizard_shows "$line" "$caption" ||
+    fail "$message: no line '$line' in: $(window_texts TSCRSetup "$caption" | tr '\n' '|')"
 }
+
+# Puts FOLDER into the folder box of WIZARD (on its Directory page): clicks
+# the box, selects what it holds and types over it; waits until it holds FOLDER.
+fill_folder_box() {
+  local wizard=$1 folder=$2
+  click_folder_box "$wizard"
+  press_key "$wizard" ctrl+a
+  act_and_wait "the folder box holds $folder" 'wizard_shows "Edit: $folder"' type_text "$wizard" "$folder"
+}
+
+# Types FOLDER into the folder box of WIZARD (a wizard on its Directory page),
+# presses Install and waits up to SECONDS (default E2E_TIMEOUT) for EFFECT
+# (see act_and_wait), printing what it printed.
+# Usage: wizard_install_into WIZARD FOLDER EFFECT [SECONDS]
+wizard_install_into() {
+  fill_folder_box "$1" "$2"
+  act_and_wait -t "${4:-$E2E_TIMEOUT}" "Install into $2" "$3" click_next "$1"
+}
+
+# An effect: the message box captioned "Screensaver Setup" (the wizard's
+# messages about folders and files) is shown; prints its id.
+folder_message_shown() { find_window '^Screensaver Setup$'; }
+
+# An effect: a message box with the wizard's caption besides WIZARD is shown
+# (the report of a failed installation).
+failure_box_shown() { other_windows '^Aurora Setup$' "$1" >/dev/null; }
 
 # Prints what an installation of Aurora into FOLDER (a Linux path) consists
 # of, to compare before and after: each file of FOLDER with its checksum,
@@ -248,8 +277,8 @@ uninstall_confirmed() {
   local uninstaller=$1 handle question farewell
   handle=$(wine_run_bg "$uninstaller")
   question=$(wait_window '^Aurora Uninstall$')
-  press_key "$question" alt+y
-  farewell=$(wait_window '^Screensaver Setup$')
+  farewell=$(act_and_wait "Yes removes the installation" "find_window '^Screensaver Setup$'" \
+    press_key "$question" alt+y)
   check_eq 'Aurora has been successfully removed from your computer.' \
     "$(message_box_text 'Screensaver Setup')" "closing message of $uninstaller"
   check_eq 0 "$(wine_wait "$handle")" "$uninstaller exits with 0"

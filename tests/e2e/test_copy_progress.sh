@@ -6,18 +6,19 @@
 # slow disk: helpers/slow_writes_preload.c, preloaded into the installer's
 # Wine, holds every write into it to COPY_PROGRESS_MIBPS (default 4) MiB/s,
 # so the copy lasts some 15 s whatever the machine's disk, one percent of the
-# bar takes longer than the answer limit, and one chunk about 25 ms.
+# bar takes about 150 ms, and one chunk about 25 ms.
 # helpers/progress_watch.c, started before Install, polls the wizard every
 # 50 ms while the bar is below its end: each round times the answer to
 # WM_NULL (SendMessageTimeout) and reads the bar's position (PBM_GETPOS). The
 # bar has to show several distinct positions and never move backwards; the
-# window has to answer every time within a second and 95 of 100 times within
-# ANSWER_LIMIT_MS (100). (Not every time: on a machine shared with other
-# builds one answer in a few hundred now and then takes a little longer. A
-# loop that worked the window only when the bar moves answers here in about
-# 100 ms at the median and 140 ms at the 95th percentile; one that never
-# worked it, not at all.) The samples are kept in progress.txt in the test
-# folder.
+# window has to answer every time within a second, and it has to answer
+# between the bar's steps: at least MIN_STILL_ANSWERS (10) rounds read the
+# same position as the round before. A loop that worked the window only when
+# the bar moves answers each round only at the next step, so no two rounds
+# read one position; one that never worked it does not answer at all. (How
+# fast the window answers depends on the machine and on what else runs on
+# it: the answer times are printed as figures, not checked.) The samples are
+# kept in progress.txt in the test folder.
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
@@ -27,7 +28,7 @@ source "$here/installer.sh"
 log_probe_runs
 mib=${COPY_PROGRESS_MIB:-60}
 mibps=${COPY_PROGRESS_MIBPS:-4}
-answer_limit_ms=${ANSWER_LIMIT_MS:-100}
+min_still_answers=${MIN_STILL_ANSWERS:-10}
 min_samples=20
 min_positions=4
 folder="$(program_files)/Aurora"
@@ -51,13 +52,14 @@ handle=$(LD_PRELOAD=$slow_writes SLOW_WRITES_MATCH="$(realpath -m "$folder")/" \
 wizard=$(wait_window '^Aurora Setup$')
 "$E2E_WINE" "$watch" TSCRSetup 'Aurora Setup' 60 50 </dev/null >"$samples" 2>>"$E2E_TEST_DIR/wine.log" &
 watcher=$!
-wait_until 15 grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
-press_key "$wizard" Return
+wait_until "$E2E_TIMEOUT" grep -qx ready "$samples" || fail "progress_watch did not find the wizard's progress bar"
+act_and_wait "Return on the Directory page starts the copy" \
+  'wizard_shows "Static: Installing" || ! kill -0 $watcher 2>/dev/null' press_key "$wizard" Return
 code=0
 wait "$watcher" || code=$?
 echo "timing: copy watched for $(e2e_elapsed "$start")"
 check_eq 0 "$code" "progress_watch saw the Progress page (exit code)"
-check_eq 0 "$(wine_wait "$handle" 30)" "the wizard's run ends with exit code 0"
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 echo "timing: wizard with a $mib MiB copy $(e2e_elapsed "$start")"
 check 'cmp -s "$payload" "$folder/probe.scr"' "installed screensaver is byte-identical to the payload"
 rm -f "$payload" "$package" "$folder/probe.scr"
@@ -69,10 +71,13 @@ echo "progress: $count samples during the copy, $distinct distinct positions ($f
   "answers to WM_NULL: slowest $(answer_ms "$worst_us"), 95th percentile $(answer_ms "$p95_us")"
 check '((count >= min_samples))' "at least $min_samples samples were taken during the copy"
 check '((worst_us >= 0))' "the wizard answered WM_NULL within a second every time"
-check '((p95_us >= 0 && p95_us <= answer_limit_ms * 1000))' \
-  "the wizard answered WM_NULL 95 of 100 times within $answer_limit_ms ms (95th percentile: $p95_us us)"
 check_eq 100 "$maximum" "the bar's maximum"
 check '((distinct >= min_positions))' "the bar showed at least $min_positions distinct positions"
 backwards=$(awk '$1 == "sample" && $3 >= 0 && $3 < previous { n++ } $1 == "sample" && $3 >= 0 { previous = $3 }
   END { print n + 0 }' "$samples")
 check_eq 0 "$backwards" "samples where the bar moved backwards"
+still=$(awk '$1 == "sample" && $3 >= 0 && $4 >= 0 && $3 == previous { n++ } $1 == "sample" { previous = $3 }
+  END { print n + 0 }' "$samples")
+echo "progress: $still answers came while the bar stood still"
+check '((still >= min_still_answers))' \
+  "the wizard answered between the bar's steps (at least $min_still_answers rounds read the position of the round before; $still did)"

@@ -25,15 +25,15 @@ export WINEDEBUG=+module
 # when the installation is done.
 handle=$(wine_run_bg "$downloads/Aurora-setup.exe")
 wizard=$(wait_window '^Aurora Setup$')
-press_key "$wizard" Return
-wait_for_file "$folder/uninstall probe.exe"
+act_and_wait "Return on the Directory page installs" '[[ -e "$folder/uninstall probe.exe" ]]' \
+  press_key "$wizard" Return
 check_eq 0 "$(wine_wait "$handle")" "setup exits with 0"
 
 # The uninstaller: Yes, then the copy's closing message.
 handle=$(wine_run_bg "$PROGRAM_FILES\\Aurora\\uninstall probe.exe")
 question=$(wait_window '^Aurora Uninstall$')
-press_key "$question" alt+y
-farewell=$(wait_window '^Screensaver Setup$')
+farewell=$(act_and_wait "Yes removes the installation" "find_window '^Screensaver Setup$'" \
+  press_key "$question" alt+y)
 check_eq 0 "$(wine_wait "$handle")" "uninstaller exits with 0"
 wait_for_no_file "$folder/uninstall probe.exe"
 close_message_box "$farewell"

@@ -27,14 +27,13 @@ check_eq "$before" "$(snapshot)" "-silent: nothing written on drive C:"
 
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
-wizard_install_into "$wizard" 'C:\Aurora'
-box=$(wait_window '^Screensaver Setup$' 60)
+box=$(wizard_install_into "$wizard" 'C:\Aurora' folder_message_shown 60)
 screenshot corrupted >/dev/null
 check_eq 'The file is corrupted. Setup can not continue.' "$(message_box_text 'Screensaver Setup')" \
   "message for the damaged screensaver"
 close_message_box "$box"
-wait_window_gone "$wizard" 10
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+wait_window_gone "$wizard"
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 check_nothing_installed "the wizard" "$(drive_c)/Aurora"
 check_eq "$before" "$(snapshot)" "the wizard: nothing written on drive C:"
 
@@ -51,7 +50,7 @@ for case in "readme|$((readme_start + 5))" "record title|$((package_end - 946 + 
   cp "$full" "$damaged"
   flip_byte "$damaged" "${case#*|}"
   check_eq no "$(package_field "$damaged" CheckMatchesFile)" "$what: the package no longer matches its check block"
-  check_eq 1 "$(wine_run -t 30 "$damaged" -silent 'C:\Savers\Aurora')" "-silent with a damaged $what ends with exit code 1"
+  check_eq 1 "$(wine_run "$damaged" -silent 'C:\Savers\Aurora')" "-silent with a damaged $what ends with exit code 1"
   no_window_appears '.' 0.5
   check_nothing_installed "-silent, damaged $what" "$(drive_c)/Savers"
   check_eq "$before" "$(snapshot)" "-silent, damaged $what: nothing written on drive C:"

@@ -37,7 +37,7 @@ for case in "${damaged_cases[@]}"; do
   IFS='|' read -r what damage <<<"$case"
   eval "$damage"
   check '! cmp -s "$good" "$uninstaller"' "$what: the uninstaller is damaged"
-  check_eq 1 "$(wine_run -t 15 "$uninstaller_win" -silent)" "$what: -silent ends with exit code 1"
+  check_eq 1 "$(wine_run "$uninstaller_win" -silent)" "$what: -silent ends with exit code 1"
   no_window_appears '.' 0.5
   handle=$(wine_run_bg "$uninstaller_win")
   box=$(wait_window '^Screensaver Setup$')

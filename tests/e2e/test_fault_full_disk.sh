@@ -33,7 +33,7 @@ check_eq "$before" "$(snapshot)" "-silent onto a full disk: nothing written on d
 start=$(e2e_now_ms)
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
-wizard_install_into "$wizard" 'E:\Aurora'
+wizard_install_into "$wizard" 'E:\Aurora' 'failure_box_shown $wizard' 60
 expect_failure_box "$wizard" "$handle" disk-full "$failure_text"
 no_window_appears '.' 0.5
 echo "timing: wizard $(e2e_elapsed "$start")"

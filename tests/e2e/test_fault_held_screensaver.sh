@@ -29,36 +29,30 @@ mkdir "$kept"
 cp -a "$folder/." "$kept/"
 before=$(installation_state "$folder")
 
-hold_ms=20000
-hold=$(wine_run_bg "$hold_file" "$screensaver_win" "$hold_ms")
-wait_until 10 grep -Fxq "holding $screensaver_win" "$E2E_TEST_DIR/wine.log" ||
+release=$E2E_TEST_DIR/release  # hold_file lets go once it exists
+hold=$(wine_run_bg "$hold_file" "$screensaver_win" "$(win_path "$release")")
+wait_until "$E2E_TIMEOUT" grep -Fxq "holding $screensaver_win" "$E2E_TEST_DIR/wine.log" ||
   fail "hold_file did not take hold of the screensaver, see $E2E_TEST_DIR/wine.log"
 held_at=$(e2e_now_ms)
 
-check_eq 2 "$(wine_run -t 15 "$package" -silent)" "-silent reinstallation over a held file ends with exit code 2"
+check_eq 2 "$(wine_run "$package" -silent)" "-silent reinstallation over a held file ends with exit code 2"
 no_window_appears '.' 0.5
 echo "timing: silent reinstallation done $(e2e_elapsed "$held_at") after the hold began"
 
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
-press_key "$wizard" alt+a  # I accept the agreement
-click_at "$wizard" 377 348  # Next (btnNext at 337,336, 80 x 25)
-wait_until 5 eval 'window_texts TSCRSetup "Aurora Setup" | grep -Fxq "Static: Select Destination Directory"' ||
-  fail "the wizard did not reach the Directory page"
-sleep 0.6  # two clicks on one spot must not make a double click
-click_at "$wizard" 377 348  # Install, the same button
-box=$(wait_window '^Screensaver Setup$')
+act_and_wait "I accept the agreement (Alt+A) enables Next" 'wizard_shows "Button: Next >"' \
+  press_key "$wizard" alt+a
+act_and_wait "Next leads to the Directory page" 'wizard_shows "Static: Select Destination Directory"' \
+  click_next "$wizard"
+box=$(act_and_wait "Install over the held file" "find_window '^Screensaver Setup$'" click_next "$wizard")
 screenshot access-denied >/dev/null
 check_eq 'Unable to copy the files. Access is denied. Please select a different directory.' \
   "$(message_box_text 'Screensaver Setup')" "message for the held file"
 close_message_box "$box"
-wait_until 5 eval 'window_texts TSCRSetup "Aurora Setup" | grep -Fxq "Static: Select Destination Directory"' ||
-  fail "back on the Directory page after the message"
-press_key "$wizard" alt+F4
-wait_window_gone "$wizard" 10
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
-elapsed=$(($(e2e_now_ms) - held_at))
-((elapsed < hold_ms)) || fail "the reinstallations took longer than the hold ($elapsed ms); lengthen hold_ms"
+expect_wizard_line "Static: Select Destination Directory" "back on the Directory page after the message"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 echo "timing: both reinstallations done $(e2e_elapsed "$held_at") after the hold began"
 check 'wine_running "$hold"' "the file was held through both reinstallations"
 
@@ -67,7 +61,8 @@ for file in "$kept"/*; do
   check 'cmp -s "$file" "$folder/$(basename "$file")"' "$(basename "$file") is byte-identical"
 done
 
-check_eq 0 "$(wine_wait "$hold" $((hold_ms / 1000 + 10)))" "hold_file ends normally"
+touch "$release"
+check_eq 0 "$(wine_wait "$hold")" "hold_file ends normally"
 uninstaller_win=$(reg_query "$UNINSTALL_KEY" UninstallString)
 uninstall_confirmed "${uninstaller_win//\"/}"
 # The uninstaller keeps the folder itself and the settings key (emptied).

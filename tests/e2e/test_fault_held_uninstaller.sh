@@ -10,8 +10,8 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/installer.sh"
 
-hold_ms=5000
 hold_file=$(build_helper hold_file)
+release=$E2E_TEST_DIR/release  # hold_file lets go once it exists
 package=$(pack_probe Aurora-setup.exe)
 check_eq 0 "$(wine_run "$package" -silent)" "silent installation"
 uninstall_string=$(reg_query "$UNINSTALL_KEY" UninstallString)
@@ -22,19 +22,18 @@ check '[[ -f $uninstaller ]]' "the uninstaller named by the uninstall entry exis
 handle=$(wine_run_bg "$uninstaller_win")
 question=$(wait_window '^Aurora Uninstall$')
 # Take hold of the file while the uninstaller runs from it.
-hold=$(wine_run_bg "$hold_file" "$uninstaller_win" "$hold_ms")
-wait_until 10 grep -Fxq "holding $uninstaller_win" "$E2E_TEST_DIR/wine.log" ||
+hold=$(wine_run_bg "$hold_file" "$uninstaller_win" "$(win_path "$release")")
+wait_until "$E2E_TIMEOUT" grep -Fxq "holding $uninstaller_win" "$E2E_TEST_DIR/wine.log" ||
   fail "hold_file did not take hold of the uninstaller, see $E2E_TEST_DIR/wine.log"
 held_at=$(e2e_now_ms)
-press_key "$question" alt+y
-wait_window_gone "$question"
+act_and_wait "Yes closes the question" "window_hidden $question" press_key "$question" alt+y
 echo "timing: question gone $(e2e_elapsed "$held_at") after the hold began"
-# The temporary copy works hidden: no window while the file is still held.
-quiet_ms=$((hold_ms - ($(e2e_now_ms) - held_at) - 500))
-((quiet_ms > 0)) || fail "the question took the whole hold to close; lengthen hold_ms"
-no_window_appears '.' "$(printf '%d.%03d' $((quiet_ms / 1000)) $((quiet_ms % 1000)))"
-
-farewell=$(wait_window '^Screensaver Setup$' $((hold_ms / 1000 + 30)))
+# The temporary copy works hidden: no window while the file is still held,
+# however long that is.
+no_window_appears '.' 3
+check '[[ -e $uninstaller ]] && wine_running "$hold"' "the uninstaller's file is still held"
+touch "$release"
+farewell=$(wait_window '^Screensaver Setup$')
 waited=$(e2e_elapsed "$held_at")
 check 'grep -Fxq "releasing $uninstaller_win" "$E2E_TEST_DIR/wine.log"' \
   "the closing message appears only after the file was let go (after $waited)"
@@ -42,7 +41,7 @@ check '[[ ! -e $uninstaller ]]' "the uninstaller's file is gone when the closing
 screenshot farewell >/dev/null
 check_eq 'Aurora has been successfully removed from your computer.' "$(message_box_text 'Screensaver Setup')" \
   "closing message"
-echo "timing: closing message $waited after the hold began (hold: $hold_ms ms)"
+echo "timing: closing message $waited after the hold began"
 close_message_box "$farewell"
 check_eq 0 "$(wine_wait "$handle")" "the uninstaller exits with 0"
 check_eq 0 "$(wine_wait "$hold")" "hold_file ends normally"

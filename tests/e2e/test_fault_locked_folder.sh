@@ -42,13 +42,12 @@ before=$(snapshot)
 start=$(e2e_now_ms)
 for case in "${cases[@]}"; do
   IFS='|' read -r folder _ <<<"$case"
-  check_eq 2 "$(wine_run -t 15 "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
+  check_eq 2 "$(wine_run "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
   no_window_appears '.' 0.5
 done
 echo "timing: silent runs $(e2e_elapsed "$start")"
 
 wizard_texts() { window_texts TSCRSetup 'Aurora Setup'; }
-wizard_shows() { wizard_texts | grep -Fxq -- "$1"; }
 
 start=$(e2e_now_ms)
 handle=$(wine_run_bg "$package")
@@ -57,22 +56,16 @@ wizard=$(wait_window '^Aurora Setup$')
 # coordinates at 96 DPI can be clicked as they are.
 read -r _ _ width height <<<"$(window_geometry "$wizard")"
 check_eq 513x370 "${width}x$height" "size of the wizard's window"
-check 'wizard_shows "Static: Select Destination Directory"' "the wizard opens on the Directory page"
+expect_wizard_line "Static: Select Destination Directory" "the wizard opens on the Directory page"
 
 shot=1
 for case in "${cases[@]}"; do
   IFS='|' read -r folder box_after message <<<"$case"
-  click_at "$wizard" 60 142  # the folder box (edDirectory at 40,132, 345 x 21)
-  press_key "$wizard" ctrl+a
-  type_text "$wizard" "$folder"
-  check 'wait_until 5 wizard_shows "Edit: $folder"' "the folder box holds $folder"
-  click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
-  box=$(wait_window '^Screensaver Setup$')
+  box=$(wizard_install_into "$wizard" "$folder" folder_message_shown)
   screenshot "message-$shot" >/dev/null
   check_eq "$message" "$(message_box_text 'Screensaver Setup')" "message for $folder"
   close_message_box "$box"
-  check 'wait_until 5 wizard_shows "Static: Select Destination Directory"' \
-    "back on the Directory page after the message for $folder"
+  expect_wizard_line "Static: Select Destination Directory" "back on the Directory page after the message for $folder"
   texts=$(wizard_texts)
   check 'grep -Fxq "Button: Install" <<<"$texts"' "Install can be clicked again"
   check 'grep -Fxq "Edit: $box_after" <<<"$texts"' "the folder box holds $box_after"
@@ -82,9 +75,8 @@ done
 
 # Cancel stays disabled after an installation attempt, so Escape does nothing;
 # closing the window (Alt+F4) ends the run.
-press_key "$wizard" alt+F4
-wait_window_gone "$wizard" 10
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 no_window_appears '.' 0.5
 echo "timing: wizard $(e2e_elapsed "$start")"
 

@@ -32,7 +32,7 @@ package=$(pack_probe_bare Aurora-setup.exe)
 before=$(snapshot)
 for case in "${cases[@]}"; do
   IFS='|' read -r folder _ <<<"$case"
-  check_eq 2 "$(wine_run -t 15 "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
+  check_eq 2 "$(wine_run "$package" -silent "$folder")" "-silent $folder ends with exit code 2"
   no_window_appears '.' 0.5
   check_nothing_installed "-silent $folder" "$disk" Savers
 done
@@ -42,18 +42,15 @@ wizard=$(wait_window '^Aurora Setup$')
 shot=1
 for case in "${cases[@]}"; do
   IFS='|' read -r folder message <<<"$case"
-  wizard_install_into "$wizard" "$folder"
-  box=$(wait_window '^Screensaver Setup$')
+  box=$(wizard_install_into "$wizard" "$folder" folder_message_shown)
   screenshot "message-$shot" >/dev/null
   check_eq "$message" "$(message_box_text 'Screensaver Setup')" "message for $folder"
   close_message_box "$box"
-  wait_until 5 eval 'window_texts TSCRSetup "Aurora Setup" | grep -Fxq "Static: Select Destination Directory"' ||
-    fail "back on the Directory page after the message for $folder"
+  expect_wizard_line "Static: Select Destination Directory" "back on the Directory page after the message for $folder"
   shot=$((shot + 1))
 done
-press_key "$wizard" alt+F4
-wait_window_gone "$wizard" 10
-check_eq 0 "$(wine_wait "$handle" 10)" "the wizard's run ends with exit code 0"
+act_and_wait "Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 
 check_nothing_installed "the wizard" "$disk" Savers
 check_eq "" "$(ls -A "$disk/Savers")" "the folder Savers stays empty"

@@ -48,7 +48,7 @@ for case in "${damaged_cases[@]}"; do
     write_int32 "$package" $((record_start + field_offset[${field%%=*}])) "${field#*=}"
     check_eq "${field#*=}" "$(package_field "$package" "${field%%=*}")" "$what: ${field%%=*} of the damaged record"
   done
-  check_eq 1 "$(wine_run -t 15 "$package" -silent 'C:\Damaged')" "-silent with $what ends with exit code 1"
+  check_eq 1 "$(wine_run "$package" -silent 'C:\Damaged')" "-silent with $what ends with exit code 1"
   no_window_appears '.' 0.5
   check '[[ ! -e $(drive_c)/Damaged ]]' "-silent with $what: nothing is created"
   check '! reg_key_exists "$UNINSTALL_KEY"' "-silent with $what: no uninstall entry"
@@ -61,7 +61,8 @@ stub_size=$(package_field "$package" StubSize)
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
 truncate -s $((stub_size + 1000)) "$package"
-click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
+expect_wizard_line "Button: Install" "the wizard opens on the Directory page"
+act_and_wait -t 60 "Install from the cut package" 'failure_box_shown $wizard' click_next "$wizard"
 
 expect_failure_box "$wizard" "$handle" copy-failure "$failure_text"
 no_window_appears '.' 0.5

@@ -27,7 +27,7 @@ mkdir "$source_dir"
 "$FAILING_FILE" "$package" "$source_dir" "$bad_start" $((bad_start + 4096)) \
   >"$E2E_TEST_DIR/failing_file.log" 2>&1 </dev/null &
 e2e_record_pid $! failing_file
-wait_until 10 test -f "$source_dir/Aurora-setup.exe" ||
+wait_until "$E2E_TIMEOUT" test -f "$source_dir/Aurora-setup.exe" ||
   fail "the FUSE file system did not come up, see $E2E_TEST_DIR/failing_file.log"
 cmp -n "$bad_start" "$package" "$source_dir/Aurora-setup.exe" ||
   fail "the FUSE file system serves other bytes than the package's"
@@ -43,7 +43,7 @@ check_eq "$before" "$(snapshot)" "-silent: nothing written on drive C:"
 
 handle=$(wine_run_bg 'D:\Aurora-setup.exe')
 wizard=$(wait_window '^Aurora Setup$')
-wizard_install_into "$wizard" 'C:\Aurora'
+wizard_install_into "$wizard" 'C:\Aurora' 'failure_box_shown $wizard' 60
 expect_failure_box "$wizard" "$handle" read-failure "$failure_text"
 check_nothing_installed "the wizard" "$(drive_c)/Aurora"
 check_eq "$before" "$(snapshot)" "the wizard: nothing written on drive C:"

@@ -21,16 +21,17 @@ package=$E2E_TEST_DIR/setup-languages.exe
 # locale, ANSI code page, and the words the run must show: "Cancel" on the
 # wizard's button, "Uninstall" in the uninstaller's caption.
 while read -r locale code_page cancel uninstall; do
+  e2e_case_runs "$locale" || continue
   use_locale "$locale"
   handle=$(wine_run_bg "$package")
   wizard=$(wait_window '^Aurora ')
   wizard_texts() {
     window_texts TSCRSetup "$(xdotool getwindowname "$wizard")" | iconv -f "CP$code_page" -t UTF-8
   }
-  wait_until 10 eval 'wizard_texts | grep -Fxq "Button: $cancel"' ||
+  wait_until "$E2E_TIMEOUT" eval 'wizard_texts | grep -Fxq "Button: $cancel"' ||
     fail "$locale: no '$cancel' button in: $(wizard_texts | tr '\n' '|')"
   screenshot "wizard-$locale" >/dev/null
-  press_key "$wizard" Escape
+  act_and_wait "$locale: Escape closes the wizard" "window_hidden $wizard" press_key "$wizard" Escape
   check_eq 0 "$(wine_wait "$handle")" "$locale: the cancelled wizard ends with exit code 0"
 
   check_eq 0 "$(wine_run "$package" -silent)" "$locale: silent installation"
@@ -38,8 +39,8 @@ while read -r locale code_page cancel uninstall; do
   check '[[ -f $uninstaller ]]' "$locale: the uninstaller is named in the same language"
   handle=$(wine_run_bg "$(win_path "$uninstaller")")
   question=$(wait_window "^Aurora $uninstall\$")
-  press_key "$question" Return
-  farewell=$(wait_window '^Screensaver Setup$')
+  farewell=$(act_and_wait "$locale: Return confirms the removal" "find_window '^Screensaver Setup$'" \
+    press_key "$question" Return)
   check_eq 0 "$(wine_wait "$handle")" "$locale: the uninstaller ends with exit code 0"
   wait_for_no_file "$uninstaller"
   close_message_box "$farewell"

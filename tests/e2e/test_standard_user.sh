@@ -26,7 +26,7 @@ own_win=$(win_path "$own_folder")
 
 # A folder given on the command line is used as given.
 package=$(pack_probe_bare Aurora-setup.exe)
-check_eq 2 "$(wine_run -t 30 "$package" -silent "$PROGRAM_FILES\\Aurora")" \
+check_eq 2 "$(wine_run "$package" -silent "$PROGRAM_FILES\\Aurora")" \
   "-silent with the locked folder ends with exit code 2"
 
 # Silently: the user's own folder and entry.
@@ -46,11 +46,11 @@ check '! reg_key_exists "$user_key"' "the uninstaller removed the entry under HK
 # In the wizard: the folder box offers the user's own folder.
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
-check 'wait_until 10 eval "window_texts TSCRSetup \"Aurora Setup\" | grep -Fxq -- \"Edit: $own_win\\\\\""' \
+check 'wait_until "$E2E_TIMEOUT" eval "window_texts TSCRSetup \"Aurora Setup\" | grep -Fxq -- \"Edit: $own_win\\\\\""' \
   "the wizard offers $own_win\\"
 screenshot directory-page >/dev/null
-click_at "$wizard" 377 348  # Install (btnNext at 337,336, 80 x 25)
 # Without a readme the wizard closes once it has installed.
+act_and_wait "Install installs and closes the wizard" "window_hidden $wizard" click_next "$wizard"
 check_eq 0 "$(wine_wait "$handle")" "the wizard's run ends with exit code 0"
 check 'cmp -s "$PROBE_SCR" "$own_folder/probe.scr"' "the wizard installed into the user's programs folder"
 check_eq "\"$own_win\\uninstall probe.exe\"" "$(reg_query "$user_key" UninstallString)" \

@@ -27,7 +27,7 @@ before=$(snapshot)
 handle=$(wine_run_bg "$uninstaller_win")
 question=$(wait_window '^Aurora Uninstall$')
 screenshot question >/dev/null
-press_key "$question" alt+n
+act_and_wait "No closes the question" "window_hidden $question" press_key "$question" alt+n
 check_eq 0 "$(wine_wait "$handle")" "uninstaller answered No exits with 0"
 no_window_appears '.' 1
 check_eq "$before" "$(snapshot)" "No leaves every file in place"
@@ -36,8 +36,8 @@ check 'reg_key_exists "$UNINSTALL_KEY"' "No leaves the uninstall entry"
 # Yes: everything goes.
 handle=$(wine_run_bg "$uninstaller_win")
 question=$(wait_window '^Aurora Uninstall$')
-press_key "$question" alt+y
-farewell=$(wait_window '^Screensaver Setup$')
+farewell=$(act_and_wait "Yes removes the installation" "find_window '^Screensaver Setup$'" \
+  press_key "$question" alt+y)
 screenshot farewell >/dev/null
 check_eq 0 "$(wine_wait "$handle")" "uninstaller exits with 0"
 check '[[ ! -e $folder/probe.scr ]]' "screensaver file removed"

@@ -56,7 +56,6 @@ echo "timing: ${#versions[@]} versions $(e2e_elapsed "$start")"
 # The folder dialog under VERSION: it shows the dialog text, starts at the
 # folder in the box when that exists, and OK puts the chosen folder back
 # without its trailing "\".
-wizard_shows() { window_texts TSCRSetup 'Aurora Setup' | grep -Fxq -- "$1"; }
 dialog_shows_text() { window_texts '#32770' "$1" | grep -Fxq 'Static: Browse'; }
 other_window() { find_windows '.' | grep -vx "$wizard"; }
 check_folder_dialog() {
@@ -64,26 +63,20 @@ check_folder_dialog() {
   reg_set 'HKCU\Software\Wine' Version REG_SZ "$version"
   handle=$(wine_run_bg "$bare")
   wizard=$(wait_window '^Aurora Setup$')
-  check 'wait_until 5 wizard_shows "Static: Select Destination Directory"' \
+  check 'wait_until "$E2E_TIMEOUT" wizard_shows "Static: Select Destination Directory"' \
     "$version: the wizard opens on the Directory page"
-  click_at "$wizard" 60 142  # the folder box (edDirectory at 40,132, 345 x 21)
-  press_key "$wizard" ctrl+a
-  type_text "$wizard" 'C:\users\'
-  check 'wait_until 5 wizard_shows "Edit: C:\\users\\"' "$version: the folder box holds C:\\users\\"
-  click_at "$wizard" 433 142  # Browse (btnBrowse at 393,130, 80 x 25)
-  dialog=$(wait_until "$E2E_TIMEOUT" other_window) || fail "$version: no folder dialog besides the wizard"
+  fill_folder_box "$wizard" 'C:\users\'
+  dialog=$(act_and_wait "$version: Browse opens the folder dialog" other_window click_browse "$wizard")
   dialog=${dialog%%$'\n'*}
   caption=$(xdotool getwindowname "$dialog")
-  check 'wait_until 5 dialog_shows_text "$caption"' \
+  check 'wait_until "$E2E_TIMEOUT" dialog_shows_text "$caption"' \
     "$version: the folder dialog '$caption' shows the text 'Browse'"
   screenshot "folder-dialog-$version" >/dev/null
-  press_key "$dialog" Return
-  wait_window_gone "$dialog"
-  check 'wait_until 5 wizard_shows "Edit: C:\\users"' \
+  act_and_wait "$version: Return closes the folder dialog" "window_hidden $dialog" press_key "$dialog" Return
+  check 'wait_until "$E2E_TIMEOUT" wizard_shows "Edit: C:\\users"' \
     "$version: OK puts the chosen folder into the box: $(window_texts TSCRSetup 'Aurora Setup' | grep '^Edit')"
-  press_key "$wizard" alt+F4
-  wait_window_gone "$wizard" 10
-  check_eq 0 "$(wine_wait "$handle" 10)" "$version: the wizard's run ends with exit code 0"
+  act_and_wait "$version: Alt+F4 closes the wizard" "window_hidden $wizard" press_key "$wizard" alt+F4
+  check_eq 0 "$(wine_wait "$handle")" "$version: the wizard's run ends with exit code 0"
 }
 
 # One version of each class: 95, 98, Me, NT 4.0, 2000, XP, XP x64 (5.2),

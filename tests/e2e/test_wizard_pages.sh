@@ -32,19 +32,18 @@ declare -A de=(
 
 # The texts of the wizard captioned CAPTION; the tables hold Windows-1252 text.
 wizard_texts() { window_texts TSCRSetup "$1" | iconv -f CP1252 -t UTF-8; }
-wizard_shows() { wizard_texts "$1" | grep -Fxq -- "$2"; }
+page_shows() { wizard_texts "$1" | grep -Fxq -- "$2"; }
 # Waits until the wizard captioned CAPTION shows the line TEXT; fails with MESSAGE.
 expect_text() {
-  wait_until 5 wizard_shows "$1" "$2" || fail "$3: no line '$2' in: $(wizard_texts "$1" | tr '\n' '|')"
+  wait_until "$E2E_TIMEOUT" page_shows "$1" "$2" || fail "$3: no line '$2' in: $(wizard_texts "$1" | tr '\n' '|')"
 }
-
-# xdotool's "mousemove --sync" waits about 15 s when the pointer is already
-# at the target, so park the pointer in the screen's corner before each click.
-# The pause keeps two clicks on the same spot from making a double click.
-click_button() { sleep 0.6 && xdotool mousemove 0 0 && click_at "$@"; }
-click_next() { click_button "$1" 377 348; }    # btnNext at 337,336, 80 x 25
-click_back() { click_button "$1" 296 348; }    # btnBack at 256,336, 81 x 25
-click_cancel() { click_button "$1" 464 348; }  # btnCancel at 424,336, 81 x 25
+# Does ACTION [ARGS...] to the wizard captioned CAPTION and waits until it
+# shows the line TEXT; fails with MESSAGE.
+act_expect_text() {
+  local caption=$1 text=$2 message=$3
+  shift 3
+  act_and_wait "$message" 'page_shows "$caption" "$text"' "$@"
+}
 
 # Walks the full wizard of PACKAGE with the texts of the array named LANG
 # (en or de), taking the screenshots LANG-N-PAGE.png.
@@ -61,42 +60,41 @@ walk_wizard() {
   expect_text "${t[caption]}" "Static: ${t[license]}" "$lang: the wizard opens on the License page"
   expect_text "${t[caption]}" "Button (disabled): ${t[next]}" "$lang: Next is disabled before accepting"
   screenshot "$lang-1-license" >/dev/null
+  # A click on the disabled Next does nothing. The window takes its input in
+  # order, so once Alt+A has enabled Next the click before it was handled too.
   click_next "$wizard"
-  sleep 0.3
+  act_expect_text "${t[caption]}" "Button: ${t[next]}" "$lang: accepting (Alt+A) enables Next" \
+    press_key "$wizard" alt+a
   expect_text "${t[caption]}" "Static: ${t[license]}" "$lang: a click on the disabled Next stays on License"
-
-  press_key "$wizard" alt+a
-  expect_text "${t[caption]}" "Button: ${t[next]}" "$lang: accepting (Alt+A) enables Next"
   screenshot "$lang-2-license-accepted" >/dev/null
 
-  click_next "$wizard"
-  expect_text "${t[caption]}" "Static: ${t[directory]}" "$lang: Next leads to the Directory page"
+  act_expect_text "${t[caption]}" "Static: ${t[directory]}" "$lang: Next leads to the Directory page" \
+    click_next "$wizard"
   expect_text "${t[caption]}" "Edit: $PROGRAM_FILES\\Aurora\\" "$lang: the folder box holds the default folder"
   expect_text "${t[caption]}" "Button: ${t[install]}" "$lang: the Directory page offers Install"
   screenshot "$lang-3-directory" >/dev/null
 
-  click_back "$wizard"
-  expect_text "${t[caption]}" "Static: ${t[license]}" "$lang: Back returns to the License page"
+  act_expect_text "${t[caption]}" "Static: ${t[license]}" "$lang: Back returns to the License page" \
+    click_back "$wizard"
   expect_text "${t[caption]}" "Button: ${t[next]}" "$lang: the accepted agreement keeps Next enabled"
   screenshot "$lang-4-license-again" >/dev/null
 
-  click_next "$wizard"
-  expect_text "${t[caption]}" "Static: ${t[directory]}" "$lang: Next leads to the Directory page again"
+  act_expect_text "${t[caption]}" "Static: ${t[directory]}" "$lang: Next leads to the Directory page again" \
+    click_next "$wizard"
   expect_text "${t[caption]}" "Button: ${t[install]}" "$lang: Install can be clicked"
-  click_next "$wizard"  # Install
-  expect_text "${t[caption]}" "Static: ${t[readme]}" "$lang: after installing the Readme page shows"
+  act_expect_text "${t[caption]}" "Static: ${t[readme]}" "$lang: after installing the Readme page shows" \
+    click_next "$wizard"  # Install
   expect_text "${t[caption]}" "Button: ${t[next]}" "$lang: the Readme page offers Next"
   expect_text "${t[caption]}" "Button (disabled): ${t[cancel]}" "$lang: Cancel is disabled after installing"
   screenshot "$lang-5-readme" >/dev/null
 
-  click_next "$wizard"
-  expect_text "${t[caption]}" "Static: ${t[finished]}" "$lang: Next leads to the Finished page"
+  act_expect_text "${t[caption]}" "Static: ${t[finished]}" "$lang: Next leads to the Finished page" \
+    click_next "$wizard"
   expect_text "${t[caption]}" "Button: ${t[finish]}" "$lang: the Finished page offers Finish"
   screenshot "$lang-6-finished" >/dev/null
 
-  click_next "$wizard"  # Finish
-  wait_window_gone "$wizard" 10
-  check_eq 0 "$(wine_wait "$handle" 10)" "$lang: the wizard's run ends with exit code 0"
+  act_and_wait "$lang: Finish closes the wizard" "window_hidden $wizard" click_next "$wizard"
+  check_eq 0 "$(wine_wait "$handle")" "$lang: the wizard's run ends with exit code 0"
   check 'cmp -s "$PROBE_SCR" "$folder/probe.scr"' "$lang: the screensaver is installed"
   echo "timing: $lang wizard $(e2e_elapsed "$start")"
 }
@@ -109,19 +107,17 @@ before=$(snapshot)
 handle=$(wine_run_bg "$package")
 wizard=$(wait_window '^Aurora Setup$')
 expect_text 'Aurora Setup' 'Static: License Agreement' "skip: the wizard opens on the License page"
-press_key "$wizard" alt+a
-expect_text 'Aurora Setup' 'Button: Next >' "skip: accepting enables Next"
-click_next "$wizard"
-expect_text 'Aurora Setup' 'Static: Ready to Install' "skip: Next leads to the Ready page"
+act_expect_text 'Aurora Setup' 'Button: Next >' "skip: accepting enables Next" press_key "$wizard" alt+a
+act_expect_text 'Aurora Setup' 'Static: Ready to Install' "skip: Next leads to the Ready page" \
+  click_next "$wizard"
 expect_text 'Aurora Setup' 'Button: Install' "skip: the Ready page offers Install"
 check '! wizard_texts "Aurora Setup" | grep -q "^Edit: "' "skip: the Ready page has no folder box"
 screenshot skip-1-ready >/dev/null
-click_back "$wizard"
-expect_text 'Aurora Setup' 'Static: License Agreement' "skip: Back returns to the License page"
+act_expect_text 'Aurora Setup' 'Static: License Agreement' "skip: Back returns to the License page" \
+  click_back "$wizard"
 screenshot skip-2-license >/dev/null
-click_cancel "$wizard"
-wait_window_gone "$wizard" 10
-check_eq 0 "$(wine_wait "$handle" 10)" "skip: Cancel ends the run with exit code 0"
+act_and_wait "skip: Cancel closes the wizard" "window_hidden $wizard" click_cancel "$wizard"
+check_eq 0 "$(wine_wait "$handle")" "skip: Cancel ends the run with exit code 0"
 no_window_appears '.' 0.5
 check_eq "$before" "$(snapshot)" "skip: no file or folder was written on drive C:"
 check '! reg_key_exists "$UNINSTALL_KEY"' "skip: no uninstall entry"

@@ -10,5 +10,5 @@ e2e_begin
 
 # A hung test ends the run with a message before CTest's own timeout.
 status=0
-timeout 500 "$E2E_WINE" "$UNIT_TESTS_EXE" --gtest_brief=1 </dev/null || status=$?
+timeout $((500 * ${E2E_TIME_SCALE:-1})) "$E2E_WINE" "$UNIT_TESTS_EXE" --gtest_brief=1 </dev/null || status=$?
 ((status == 0)) || fail "the i686 unit tests failed (exit status $status)"

@@ -1,30 +1,30 @@
-/* Test helper: "hold_file FILE MILLISECONDS" keeps FILE open for
- * MILLISECONDS, the way a virus scanner or a backup program holds a file it
- * reads: others may still read it, but nobody can write, rename or delete it
- * meanwhile. (Allowing readers lets it take hold of a program file while that
- * program is still running; with no sharing at all the open would fail then,
- * and the program could not be started while it is held.) It prints
- * "holding FILE" once the file is open and "releasing FILE" just before it
- * closes it, each flushed at once, so that a test reading its output knows
- * that anything that happened before "releasing" happened while it held the
- * file. Exits 0 when done, 1 when the file cannot be opened (printing the
- * error code), 2 on bad usage. */
+/* Test helper: "hold_file FILE RELEASE" keeps FILE open until the file
+ * RELEASE exists (a test creates it when it is done; at most ten minutes),
+ * the way a virus scanner or a backup program holds a file it reads: others
+ * may still read it, but nobody can write, rename or delete it meanwhile.
+ * (Allowing readers lets it take hold of a program file while that program
+ * is still running; with no sharing at all the open would fail then, and the
+ * program could not be started while it is held.) It prints "holding FILE"
+ * once the file is open and "releasing FILE" just before it closes it, each
+ * flushed at once, so that a test reading its output knows that anything
+ * that happened before "releasing" happened while it held the file. Exits 0
+ * when released, 1 when the file cannot be opened (printing the error code)
+ * or nobody released it in time, 2 on bad usage. */
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <windows.h>
+
+#define LONGEST_HOLD_MS 600000
+#define POLL_MS 20
 
 int main(int argc, char **argv)
 {
     HANDLE file;
-    char *end;
-    unsigned long milliseconds;
+    DWORD start;
+    int released;
 
     if (argc != 3 || argv[2][0] == '\0')
-        return 2;
-    milliseconds = strtoul(argv[2], &end, 10);
-    if (*end != '\0')
         return 2;
     _setmode(_fileno(stdout), _O_BINARY);
     file = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
@@ -35,9 +35,12 @@ int main(int argc, char **argv)
     }
     printf("holding %s\n", argv[1]);
     fflush(stdout);
-    Sleep(milliseconds);
+    start = GetTickCount();
+    while (!(released = GetFileAttributesA(argv[2]) != INVALID_FILE_ATTRIBUTES) &&
+           GetTickCount() - start < LONGEST_HOLD_MS)
+        Sleep(POLL_MS);
     printf("releasing %s\n", argv[1]);
     fflush(stdout);
     CloseHandle(file);
-    return 0;
+    return released ? 0 : 1;
 }

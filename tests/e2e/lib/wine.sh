@@ -35,7 +35,8 @@
 # e2e_private_mounts before e2e_begin, then mount, then map_drive; see
 # "file systems" below and docs/wine.md.
 #
-# Optional settings: E2E_TIMEOUT (default wait in seconds, 30), E2E_KEEP=1
+# Optional settings: E2E_TIMEOUT (how long a wait for something that must
+# come may take before the test fails, in seconds, 60), E2E_KEEP=1
 # (keep the test's prefix after the test), E2E_WINE / E2E_WINESERVER (the
 # Wine of E2E_ARCH).
 
@@ -55,7 +56,11 @@ e2e_arch_wine() {
 E2E_WINE=${E2E_WINE:-$(e2e_arch_wine "$E2E_ARCH")}
 E2E_WINESERVER=${E2E_WINESERVER:-$(e2e_arch_wine "$E2E_ARCH" server)}
 E2E_MINGW=$E2E_ARCH-w64-mingw32
-E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# One bound for every wait on an effect: a passing test waits only until the
+# effect shows, so the bound costs nothing there, and it is generous enough
+# for a machine several times slower than usual (both cores busy beside the
+# tests, as under make test-stress).
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
 E2E_TEMPLATE_MARKER=.e2e-template-complete
 # Holds the architecture of a prefix (copied with the template).
 E2E_ARCH_MARKER=.e2e-arch
@@ -85,7 +90,7 @@ e2e_ms() {
 # sleeping a fixed time: wait_until 10 test -f "$dir/done.txt"
 wait_until() {
     local deadline
-    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1")))
+    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1") * ${E2E_TIME_SCALE:-1}))
     shift
     until "$@"; do
         (($(e2e_now_ms) < deadline)) || return 1
@@ -279,7 +284,8 @@ e2e_start_xvfb() {
         3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
     E2E_XVFB_PID=$!
     e2e_record_pid "$E2E_XVFB_PID" Xvfb
-    wait_until 10 e2e_xvfb_settled "$number_file" || fail "Xvfb did not report a display within 10 s"
+    wait_until "$E2E_TIMEOUT" e2e_xvfb_settled "$number_file" ||
+        fail "Xvfb did not report a display within $E2E_TIMEOUT s"
     ! e2e_pid_gone "$E2E_XVFB_PID" || fail "Xvfb exited, see $E2E_TEST_DIR/xvfb.log"
     DISPLAY=":$(e2e_read_line "$number_file")"
     export DISPLAY
@@ -513,12 +519,54 @@ no_window_appears() {
     fi
 }
 
+# Acting on a window. Every click and key press is followed by a wait for
+# its effect (a page's text or a control's state changed, a window appeared
+# or went), never by a fixed pause alone: on a fast machine the next action
+# would come before the program has taken in the last one, on a slow one a
+# fixed pause is too short. act_and_wait does both:
+#     act_and_wait "Next leads to the Directory page" \
+#         'wizard_shows "Static: Select Destination Directory"' click_at "$wizard" 377 348
+# Two clicks on one spot within the double-click time are one double click
+# (a wizard button then sends BN_DOUBLECLICKED, and the page does not
+# change): click_at lets that time pass since the test's last click first.
+
+# Does ACTION [ARGS...] (click_at, press_key, type_text...) and waits up to
+# SECONDS (default E2E_TIMEOUT) until the shell condition EFFECT (a string,
+# evaluated as check does) holds; prints what EFFECT printed then (e.g. the
+# window find_window found). Fails naming WHAT when the effect does not show.
+# Usage: act_and_wait [-t SECONDS] WHAT EFFECT ACTION [ARGS...]
+act_and_wait() {
+    # Prefixed names: EFFECT may name the caller's variables.
+    local _act_timeout=$E2E_TIMEOUT _act_what _act_effect _act_out _act_deadline
+    if [[ $1 == -t ]]; then
+        _act_timeout=$2
+        shift 2
+    fi
+    _act_what=$1 _act_effect=$2
+    shift 2
+    "$@"
+    _act_deadline=$(($(e2e_now_ms) + $(e2e_ms "$_act_timeout") * ${E2E_TIME_SCALE:-1}))
+    until _act_out=$(eval "$_act_effect"); do
+        (($(e2e_now_ms) < _act_deadline)) ||
+            fail "$_act_what: not seen within $_act_timeout s after '$*' (waited for: $_act_effect)"
+        sleep 0.1
+    done
+    [[ -z $_act_out ]] || printf '%s\n' "$_act_out"
+}
+
+# Prints the id of a visible window whose caption matches CAPTION_REGEX;
+# returns 1 if there is none. An effect for act_and_wait.
+find_window() {
+    local ids
+    ids=$(find_windows "$1") || return 1
+    echo "${ids%%$'\n'*}"
+}
+
 # Presses Return in message box WINDOW (its default button) and waits until
 # the box is gone. Under Xvfb, with no window manager, Wine keeps a closing
 # top-level window shown (and its program waiting) for about 2 s.
 close_message_box() {
-    press_key "$1" Return
-    wait_window_gone "$1"
+    act_and_wait "Return closes message box $1" "window_hidden $1" press_key "$1" Return
 }
 
 # Prints "X Y WIDTH HEIGHT" of WINDOW: its top left corner on the screen
@@ -531,12 +579,24 @@ window_geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
-# Clicks the left mouse button at X,Y relative to WINDOW's top left corner.
+# The system's double-click time (Wine's default, as on Windows), and how
+# much longer click_at lets pass: the X server stamps each click when it
+# takes it, a little after xdotool sent it.
+E2E_DOUBLE_CLICK_MS=500
+E2E_CLICK_MARGIN_MS=250
+
+# Clicks the left mouse button at X,Y relative to WINDOW's top left corner,
+# no sooner than the double-click time after the test's last click.
 click_at() {
+    local stamp=$E2E_TEST_DIR/.last-click last rest
+    last=$(e2e_read_line "$stamp" 2>/dev/null) || last=0
+    rest=$((last + E2E_DOUBLE_CLICK_MS + E2E_CLICK_MARGIN_MS - $(e2e_now_ms)))
+    ((rest <= 0)) || sleep "$((rest / 1000)).$(printf '%03d' $((rest % 1000)))"
     # --sync waits for the pointer to move: park it first, or a second click
     # at the same place waits for a move that never comes.
     xdotool mousemove 0 0 mousemove --sync --window "$1" "$2" "$3" click 1 ||
         fail "click_at: cannot click at $2,$3 in window $1"
+    e2e_now_ms >"$stamp"
 }
 
 # Focuses WINDOW and presses each KEY (xdotool names: Return, Tab, space,
@@ -628,7 +688,9 @@ lnk_target() {
     out=$(lnkinfo "$1" 2>/dev/null) || return 1
     out=$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' <<<"$out")
     [[ -n $out ]] || return 1
-    echo "${out%%$'\n'*}"
+    out=${out%%$'\n'*}
+    # Debian 13's lnkinfo (the virtual machine's) doubles every backslash.
+    echo "${out//'\\'/'\'}"
 }
 
 # ------------------------------------------------------- 32-bit code
@@ -686,17 +748,55 @@ e2e_code_segment() {
     e2e_read_line "$E2E_WORK/code-segment"
 }
 
-# Returns on a machine that runs 32-bit code; elsewhere ends the script as
-# skipped, or as failed with E2E_REQUIRE_32BIT=1.
+# Returns on a machine that runs 32-bit code; elsewhere runs the script with
+# ARGS in the virtual machine (E2E_VM=1 or E2E_VM_ALL=1, see below) or ends it
+# as skipped, or as failed with E2E_REQUIRE_32BIT=1.
 e2e_require_32bit_code() {
     e2e_require_work
     [[ $(e2e_code_segment) == yes ]] && return
+    e2e_vm_wanted && e2e_run_in_vm "$@"
     [[ ${E2E_REQUIRE_32BIT:-} != 1 ]] ||
         fail "$E2E_NO_SEGMENT_REASON (E2E_REQUIRE_32BIT=1: not skipped)"
     echo "skipped: $E2E_NO_SEGMENT_REASON"
     exit "$E2E_SKIP_STATUS"
 }
 
-if [[ $E2E_ARCH == i686 ]]; then
-    e2e_require_32bit_code
+# --------------------------------------------- the virtual machine
+
+# Where the machine runs no 32-bit code, an i686 test can run in a virtual
+# machine instead of skipping (../vm, docs/wine.md): qemu emulates the
+# processor in software, and there the 32-bit environment runs, 10 to 20
+# times slower. The script runs again in the machine through
+# ../vm/run_in_vm.sh, with the same environment, folders and status, and
+# E2E_IN_VM=1; it prints "ran in: virtual machine".
+#   E2E_VM=1       this test runs in the machine (CTest sets it for a few
+#                  tests, make test's share: tests/e2e/CMakeLists.txt)
+#   E2E_VM_ALL=1   every i686 test does, each with all its cases (make
+#                  release-check)
+#   E2E_VM_CASES   in make test's share, the cases of a table the test runs
+#                  (a regex, see e2e_case_runs)
+# Waits (wait_until) last E2E_TIME_SCALE times as long in the machine.
+
+# Succeeds if this test is to run in the virtual machine.
+e2e_vm_wanted() {
+    [[ ${E2E_VM:-} == 1 || ${E2E_VM_ALL:-} == 1 ]]
+}
+
+# Runs the test script again in the virtual machine with ARGS and ends with its status.
+e2e_run_in_vm() {
+    exec bash "$E2E_LIB_DIR/../vm/run_in_vm.sh" bash "$(realpath -- "$0")" "$@"
+}
+
+# Succeeds if the case NAME of a test's table of cases is to run: always,
+# but in the virtual machine of make test when E2E_VM_CASES does not match it
+# (it says so then).
+e2e_case_runs() {
+    [[ ${E2E_IN_VM:-} != 1 || ${E2E_VM_ALL:-} == 1 || -z ${E2E_VM_CASES:-} ||
+        $1 =~ ^($E2E_VM_CASES)$ ]] && return
+    echo "case $1: left out in the virtual machine (E2E_VM_CASES=$E2E_VM_CASES)"
+    return 1
+}
+
+if [[ $E2E_ARCH == i686 && ${E2E_IN_VM:-} != 1 ]]; then
+    e2e_require_32bit_code "$@"
 fi
