@@ -13,7 +13,7 @@ export E2E_WORK=$out/work E2E_TEST_NAME=machine
 export SAVERPACK=$root/build/native/bin/saverpack SETUP_EXE=$root/build/win64/bin/setup.exe
 examples=$root/examples/aurora
 source "$root/tests/e2e/lib/wine.sh"
-source "$root/tests/e2e/installer.sh"
+source "$root/tests/e2e/lib/installer.sh"
 
 section() { printf '\n== %s\n' "$*"; }
 

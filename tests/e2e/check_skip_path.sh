@@ -24,7 +24,7 @@ run_script() {  # WORK ARCH [VAR=VALUE...]
 }
 
 # The skip path, whatever this machine can do.
-forced=$(E2E_WORK=$root/forced E2E_ASSUME_NO_32BIT_SEGMENT=1 bash "$lib/code_segment.sh")
+forced=$(E2E_WORK=$root/forced E2E_ASSUME_NO_32BIT_SEGMENT=1 bash "$lib/../fixtures/code_segment.sh")
 check_eq "32-bit code segment: no (E2E_ASSUME_NO_32BIT_SEGMENT=1)" "$forced" "the forced probe's line"
 check_eq "no" "$(cat "$root/forced/code-segment")" "the forced probe's kept answer"
 check_eq "77 skipped: $E2E_NO_SEGMENT_REASON" "$(run_script "$root/forced" i686)" "an i686 script"
@@ -42,7 +42,7 @@ skipped: $E2E_NO_SEGMENT_REASON" \
     "$(run_script "$root/unprobed" i686 E2E_ASSUME_NO_32BIT_SEGMENT=1)" "an i686 script run alone"
 
 # The real probe: its answer and what an i686 script does with it.
-real=$(env -u E2E_ASSUME_NO_32BIT_SEGMENT E2E_WORK="$root/real" bash "$lib/code_segment.sh")
+real=$(env -u E2E_ASSUME_NO_32BIT_SEGMENT E2E_WORK="$root/real" bash "$lib/../fixtures/code_segment.sh")
 echo "$real"
 case $(cat "$root/real/code-segment") in
 yes) check_eq "0 ran" "$(run_script "$root/real" i686)" "an i686 script where 32-bit code runs" ;;

@@ -5,6 +5,6 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
-source "$here/code_pages.sh"
+source "$here/lib/installer.sh"
+source "$here/lib/code_pages.sh"
 captions_fit_every_language

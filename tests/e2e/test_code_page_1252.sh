@@ -7,8 +7,8 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
-source "$here/code_pages.sh"
+source "$here/lib/installer.sh"
+source "$here/lib/code_pages.sh"
 use_locale de_DE
 
 L_CODE=de L_CODEPAGE=1252 L_OEM=850

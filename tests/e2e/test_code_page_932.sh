@@ -9,8 +9,8 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
-source "$here/code_pages.sh"
+source "$here/lib/installer.sh"
+source "$here/lib/code_pages.sh"
 use_locale ja_JP
 
 L_CODE=ja L_CODEPAGE=932 L_OEM=932

@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 package=$(pack_big_probe Aurora-setup.exe $((4 << 20)))
 check_eq present "$(package_field "$package" CheckBlock)" "saverpack writes the check block"

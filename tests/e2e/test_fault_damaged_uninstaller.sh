@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 log_probe_runs  # the probe started by the "install" verb logs outside the folder
 
 package=$(pack_probe Aurora-setup.exe)

@@ -12,7 +12,7 @@ here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_private_mounts "$@"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 failure_text='There was an error installing Aurora. Installation is not complete.'
 disk=$E2E_TEST_DIR/disk

@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 hold_file=$(build_helper hold_file)
 release=$E2E_TEST_DIR/release  # hold_file lets go once it exists

@@ -12,7 +12,7 @@ locked_linux_path() { echo "${E2E_WORK:-}/${E2E_TEST_NAME:-}/prefix/drive_c/Lock
 # A run killed while the folder was locked left a prefix e2e_begin cannot delete.
 chattr -i "$(locked_linux_path)" 2>/dev/null || true
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 locked=$(locked_linux_path)
 mkdir "$locked"

@@ -11,7 +11,7 @@ here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_private_mounts "$@"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 disk=$E2E_TEST_DIR/disk
 mkdir "$disk"

@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 failure_text='There was an error installing Aurora. Installation is not complete.'
 

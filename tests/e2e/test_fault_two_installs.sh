@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 # A large screensaver, so that the two copies overlap.
 package=$(pack_big_probe Aurora-setup.exe $((32 << 20)))

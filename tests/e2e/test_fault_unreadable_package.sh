@@ -13,7 +13,7 @@ here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_private_mounts "$@"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 [[ -x ${FAILING_FILE:-} ]] ||
   fail "FAILING_FILE (helpers/failing_file.c, built with libfuse3-dev) is missing: '${FAILING_FILE:-}'"

@@ -9,8 +9,8 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
-source "$here/code_pages.sh"
+source "$here/lib/installer.sh"
+source "$here/lib/code_pages.sh"
 
 package=$E2E_TEST_DIR/setup-languages.exe
 "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" \

@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe)

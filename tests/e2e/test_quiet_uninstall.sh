@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 log_probe_runs  # elsewhere than beside the screensaver
 package=$(pack_probe Aurora-setup.exe --web https://example.org/aurora)

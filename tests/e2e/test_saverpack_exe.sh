@@ -98,7 +98,7 @@ check '[[ ! -e $dir/windows.exe ]]' "nothing is written"
 # --sign runs through cmd /c: {file} becomes the quoted path (here with a
 # blank), what the command adds is stored for the uninstallers, and a
 # command that fails fails the build with its output and writes nothing.
-source "$(dirname "$0")/installer.sh"
+source "$(dirname "$0")/lib/installer.sh"
 signer=$(win_path "$(build_helper fake_sign)")
 mkdir -p "$dir/signed out"
 stub=$(win_path "$SETUP_EXE")

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 package=$(pack_probe Aurora-setup.exe)
 keys=$E2E_TEST_DIR/keys

@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 keys=$E2E_TEST_DIR/keys
 mkdir -p "$keys"

@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 locked=$(program_files)
 unlock_at_end "$locked"

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
 e2e_begin
-source "$here/installer.sh"
+source "$here/lib/installer.sh"
 
 package=$(pack_probe Aurora-setup.exe)
 check_eq 0 "$(wine_run "$package" -silent)" "silent installation"

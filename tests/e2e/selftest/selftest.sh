@@ -35,7 +35,7 @@ build_probes
 check_fail_stops_script
 
 start=$(e2e_now_ms)
-bash "$here/../lib/make_template.sh"
+bash "$here/../fixtures/make_template.sh"
 echo "timing: make_template.sh $(e2e_elapsed "$start")"
 
 start=$(e2e_now_ms)

@@ -63,7 +63,7 @@ if [[ $1 == --make-template ]]; then
     echo "i686 test machine: making the template prefix in it (about 5 minutes)"
     E2E_WORK=$(mktemp -d /tmp/scrsetup-vm-work.XXXXXX)
     export E2E_WORK E2E_ARCH=i686
-    set -- bash "$repository/tests/e2e/lib/make_template.sh"
+    set -- bash "$repository/tests/e2e/fixtures/make_template.sh"
 fi
 
 job=$(mktemp -d /tmp/scrsetup-vm.XXXXXX)
@@ -95,7 +95,7 @@ while IFS= read -r folder; do
 done < <(folders_to_share "$repository" "$PWD" "${paths[@]}")
 : >"$job/output"
 
-# The i686 template prefix (see lib/make_template.sh) is a disk of its own in
+# The i686 template prefix (see fixtures/make_template.sh) is a disk of its own in
 # VM_ROOT, mounted read only where the tests look for it: 9p is too slow to
 # copy 1.4 GB from. A run that finds none, or one made by other functions
 # than the current ones, gets an empty disk instead, and the machine keeps

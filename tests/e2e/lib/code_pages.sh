@@ -1,5 +1,5 @@
 # Helpers for the end-to-end tests of packages in other languages and code
-# pages, on top of lib/wine.sh and installer.sh. Source after installer.sh.
+# pages, on top of wine.sh and installer.sh. Source after installer.sh.
 #
 # Wine takes a program's ANSI and OEM code pages from its Unix locale, so a
 # run under LC_ALL=ru_RU.UTF-8 sees Windows as a Russian system does (ANSI
@@ -151,7 +151,7 @@ localized_round_trip() {
 # (helpers/caption_fit.c). Fails naming every text that does not fit.
 captions_fit_every_language() {
   local catalogue exe dir=$E2E_TEST_DIR code locale cp
-  catalogue=$(dirname "${BASH_SOURCE[0]}")/../../tools/saverpack/catalogue/languages
+  catalogue=$(dirname "${BASH_SOURCE[0]}")/../../../tools/saverpack/catalogue/languages
   exe=$(build_helper caption_fit)
   printf 'Read me.\n' >"$dir/readme.txt"
   printf 'Licence terms.\n' >"$dir/license.txt"

@@ -88,7 +88,7 @@ wait_for_no_file() {
 
 # ------------------------------------------------------ helper programs
 
-HELPERS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/helpers" && pwd)
+HELPERS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../helpers" && pwd)
 
 # Builds the Windows helper program helpers/NAME.c for E2E_ARCH into
 # "$E2E_TEST_DIR/NAME.exe" (once per test) and prints its path.
