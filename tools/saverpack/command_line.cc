@@ -1,21 +1,12 @@
 #include "saverpack/command_line.h"
 
+#include <array>
+#include <iterator>
 #include <span>
 #include <utility>
 
 namespace saverpack {
 namespace {
-
-constexpr std::string_view kUsageLines =
-    "Usage:\n"
-    "  saverpack build -o OUT.exe --screensaver FILE.scr --title TEXT [options]\n"
-    "  saverpack build PACKAGE.ini [options]\n"
-    "  saverpack init PACKAGE.ini\n"
-    "  saverpack inspect PACKAGE.exe [--json] [--codepage N | none] [--verify]\n"
-    "  saverpack winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]\n"
-    "  saverpack languages\n"
-    "  saverpack help [build | init | inspect | winget | languages]\n"
-    "  saverpack --version\n";
 
 // Before the option lines of BuildOptionsHelp.
 constexpr std::string_view kBuildHelpBeforeOptions =
@@ -55,17 +46,12 @@ constexpr std::string_view kInspectHelp =
     "saverpack inspect reads a package as the installer does and prints its kind\n"
     "(setup or uninstaller), PackageEnd (where its end signature ends), the file\n"
     "size, the sizes of its parts and every field of the setup record, then any\n"
-    "inconsistency found. With --json it prints the same as one JSON object.\n"
-    "The record's texts are shown in UTF-8, decoded from code page N (default\n"
-    "1252; \"none\": ASCII only); a byte the code page does not define shows as\n"
+    "inconsistency found. The record's texts are shown in UTF-8, decoded from\n"
+    "the code page (--codepage); a byte the code page does not define shows as\n"
     "\\xNN (in the JSON, as the text \\xNN). The check block after the end\n"
     "signature is shown with the CRC-32 values recomputed from the file; a\n"
     "difference is a problem.\n"
-    "\n"
-    "  --verify                exit with status 1 and a message on stderr unless\n"
-    "                          the package carries a check block that matches the\n"
-    "                          file (a package built without one, and an\n"
-    "                          uninstaller, cannot be verified)\n";
+    "\n";
 
 constexpr std::string_view kWingetHelp =
     "\n"
@@ -75,16 +61,7 @@ constexpr std::string_view kWingetHelp =
     "PUBLISHER.NAME.installer.yaml. The version and publisher come from the\n"
     "package's check block (build --version and --publisher), the name from\n"
     "its title, the architecture from its stub, the SHA-256 from its bytes.\n"
-    "\n"
-    "  --id PUBLISHER.NAME     the package identifier\n"
-    "  --url URL               the https:// address the package is downloaded from\n"
-    "  --license TEXT          the licence's name (default \"Proprietary\")\n"
-    "  --description TEXT      the short description (default \"The TITLE\n"
-    "                          screensaver.\")\n"
-    "  -o, --output DIR        the folder the files go to (default: the current\n"
-    "                          one); existing files of those names are replaced\n"
-    "  --codepage N | none     the code page the package's texts are written in\n"
-    "                          (default 1252)\n";
+    "\n";
 
 constexpr std::string_view kLanguagesHelp =
     "\n"
@@ -99,31 +76,103 @@ constexpr std::string_view kExitHelp =
     "check block that does not match, a failed read or write); 2 wrong command\n"
     "line.\n";
 
-// An option of inspect or winget, or a build option (BuildOptionTable).
+// An option of inspect or winget, or a build option (BuildOptionTable):
+// how it is parsed and, for inspect's and winget's, its lines in the help.
 struct OptionRule {
   std::string_view name;
   bool takes_value;
   bool required;
   std::string_view short_name = "";
   bool repeatable = false;
+  std::string_view value_name = "";  // shown after the name in the help
+  std::string_view help = "";        // the help's description, lines split by '\n'
 
   std::string Shown() const { return ShownOptionName(name, short_name); }
 };
 
 constexpr OptionRule kInspectOptions[] = {
-    {"--json", false, false},
-    {"--codepage", true, false},
-    {"--verify", false, false},
+    {"--json", false, false, "", false, "", "print the report as one JSON object"},
+    {"--codepage", true, false, "", false, "N | none",
+     "the code page the record's texts are decoded from\n(default 1252; \"none\": ASCII only)"},
+    {"--verify", false, false, "", false, "",
+     "exit with status 1 and a message on stderr unless\n"
+     "the package carries a check block that matches the\n"
+     "file (a package built without one, and an\n"
+     "uninstaller, cannot be verified)"},
 };
 
 constexpr OptionRule kWingetOptions[] = {
-    {"--id", true, true},
-    {"--url", true, true},
-    {"--license", true, false},
-    {"--description", true, false},
-    {"--output", true, false, "-o"},
-    {"--codepage", true, false},
+    {"--id", true, true, "", false, "PUBLISHER.NAME", "the package identifier"},
+    {"--url", true, true, "", false, "URL",
+     "the https:// address the package is downloaded from"},
+    {"--license", true, false, "", false, "TEXT", "the licence's name (default \"Proprietary\")"},
+    {"--description", true, false, "", false, "TEXT",
+     "the short description (default \"The TITLE\nscreensaver.\")"},
+    {"--output", true, false, "-o", false, "DIR",
+     "the folder the files go to (default: the current\n"
+     "one); existing files of those names are replaced"},
+    {"--codepage", true, false, "", false, "N | none",
+     "the code page the package's texts are written in\n(default 1252)"},
 };
+
+// Every command that does work, once, in the order help shows them: its
+// name, its usage lines (after "saverpack ", split by '\n'), its options
+// (build's come from BuildOptionTable) and the paragraphs of its help
+// before and after the option lines.
+struct CommandRow {
+  Command command;
+  std::string_view name;
+  std::string_view usage;
+  std::span<const OptionRule> options;
+  std::string_view help_before;
+  std::string_view help_after = "";
+};
+
+constexpr CommandRow kCommandTable[] = {
+    {Command::kBuild, "build",
+     "build -o OUT.exe --screensaver FILE.scr --title TEXT [options]\n"
+     "build PACKAGE.ini [options]",
+     {}, kBuildHelpBeforeOptions, kBuildHelpAfterOptions},
+    {Command::kInit, "init", "init PACKAGE.ini", {}, kInitHelp},
+    {Command::kInspect, "inspect", "inspect PACKAGE.exe [--json] [--codepage N | none] [--verify]",
+     kInspectOptions, kInspectHelp},
+    {Command::kWinget, "winget", "winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]",
+     kWingetOptions, kWingetHelp},
+    {Command::kLanguages, "languages", "languages", {}, kLanguagesHelp},
+};
+
+const CommandRow& RowOf(Command command) {
+  for (const CommandRow& row : kCommandTable) {
+    if (row.command == command) return row;
+  }
+  return kCommandTable[0];  // every command that does work has a row
+}
+
+// "build, init, inspect, winget or languages" (with `last` "or"), or with
+// `separator` " | ": "build | init | ...".
+std::string CommandNames(std::string_view separator, std::string_view last) {
+  std::string names;
+  for (const CommandRow& row : kCommandTable) {
+    if (!names.empty()) names += &row == std::end(kCommandTable) - 1 ? last : separator;
+    names += row.name;
+  }
+  return names;
+}
+
+std::string MakeUsageLines() {
+  std::string lines = "Usage:\n";
+  for (const CommandRow& row : kCommandTable) {
+    for (size_t start = 0; start <= row.usage.size();) {
+      size_t end = row.usage.find('\n', start);
+      if (end == std::string_view::npos) end = row.usage.size();
+      lines += "  saverpack " + std::string(row.usage.substr(start, end - start)) + "\n";
+      start = end + 1;
+    }
+  }
+  lines += "  saverpack help [" + CommandNames(" | ", " | ") + "]\n";
+  lines += "  saverpack --version\n";
+  return lines;
+}
 
 // The options and plain arguments of one command, as given.
 struct GivenArguments {
@@ -247,7 +296,7 @@ std::optional<Failure> ParseInit(std::span<const std::string_view> arguments,
 std::optional<Failure> ParseWinget(std::span<const std::string_view> arguments,
                                    WingetOptions& winget) {
   GivenArguments given;
-  if (auto failure = CollectAll("winget", arguments, kWingetOptions, given)) return failure;
+  if (auto failure = CollectAll("winget", arguments, RowOf(Command::kWinget).options, given)) return failure;
   if (given.plain.size() != 1) return UsageFailure("winget", "name exactly one package file");
   winget.package = std::string(given.plain[0]);
   winget.identifier = std::string(*given.Find("--id"));
@@ -262,7 +311,7 @@ std::optional<Failure> ParseWinget(std::span<const std::string_view> arguments,
 std::optional<Failure> ParseInspect(std::span<const std::string_view> arguments,
                                     InspectOptions& inspect) {
   GivenArguments given;
-  if (auto failure = CollectAll("inspect", arguments, kInspectOptions, given)) return failure;
+  if (auto failure = CollectAll("inspect", arguments, RowOf(Command::kInspect).options, given)) return failure;
   if (given.plain.size() != 1) return UsageFailure("inspect", "name exactly one package file");
   inspect.package = std::string(given.plain[0]);
   inspect.json = given.Has("--json");
@@ -280,11 +329,9 @@ std::optional<Failure> ParseLanguages(std::span<const std::string_view> argument
 }
 
 std::optional<Command> CommandNamed(std::string_view name) {
-  if (name == "build") return Command::kBuild;
-  if (name == "init") return Command::kInit;
-  if (name == "inspect") return Command::kInspect;
-  if (name == "winget") return Command::kWinget;
-  if (name == "languages") return Command::kLanguages;
+  for (const CommandRow& row : kCommandTable) {
+    if (row.name == name) return row.command;
+  }
   return std::nullopt;
 }
 
@@ -306,8 +353,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     if (arguments.size() > 1) {
       std::optional<Command> topic = CommandNamed(arguments[1]);
       if (!topic || arguments.size() > 2) {
-        parsed.failure = GeneralUsageFailure(
-            "help: name one command, build, init, inspect, winget or languages");
+        parsed.failure =
+            GeneralUsageFailure("help: name one command, " + CommandNames(", ", " or "));
         return parsed;
       }
       parsed.help_topic = *topic;
@@ -346,32 +393,39 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
   return parsed;
 }
 
-std::string_view UsageLines() { return kUsageLines; }
+std::string_view UsageLines() {
+  static const std::string lines = MakeUsageLines();
+  return lines;
+}
 
 std::string CommandHelp(Command command) {
-  switch (command) {
-    case Command::kBuild:
-      return std::string(kBuildHelpBeforeOptions) + BuildOptionsHelp() +
-             std::string(kBuildHelpAfterOptions);
-    case Command::kInit:
-      return std::string(kInitHelp);
-    case Command::kInspect:
-      return std::string(kInspectHelp);
-    case Command::kWinget:
-      return std::string(kWingetHelp);
-    case Command::kLanguages:
-      return std::string(kLanguagesHelp);
-    default:
-      return "";
+  if (command == Command::kHelp || command == Command::kVersion) return "";
+  const CommandRow& row = RowOf(command);
+  std::string help(row.help_before);
+  if (command == Command::kBuild) help += BuildOptionsHelp();
+  for (const OptionRule& option : row.options) {
+    help += OptionHelpLines(option.short_name, option.name, option.value_name, option.help);
   }
+  return help + std::string(row.help_after);
+}
+
+std::string_view CommandName(Command command) { return RowOf(command).name; }
+
+std::span<const Command> Commands() {
+  static const auto commands = [] {
+    std::array<Command, std::size(kCommandTable)> all{};
+    for (size_t i = 0; i < all.size(); ++i) all[i] = kCommandTable[i].command;
+    return all;
+  }();
+  return commands;
 }
 
 std::string_view ExitStatusHelp() { return kExitHelp; }
 
 std::string HelpText(Command topic) {
   std::string text = "saverpack: builds and inspects Screensaver Setup packages.\n\n";
-  text += kUsageLines;
-  for (Command command : kCommands) {
+  text += UsageLines();
+  for (Command command : Commands()) {
     if (topic == Command::kHelp || topic == command) text += CommandHelp(command);
   }
   text += kExitHelp;

@@ -1,13 +1,6 @@
-// The saverpack command line: which command to run and its options.
-//
-//   saverpack build [PACKAGE.ini] -o OUT [--stub STUB | --arch x86|x64] --screensaver FILE
-//                   --title TEXT [...]
-//   saverpack init PACKAGE.ini
-//   saverpack inspect PACKAGE [--json] [--codepage N|none] [--verify]
-//   saverpack winget PACKAGE --id ID --url URL [--license TEXT] [--description TEXT] [-o DIR]
-//   saverpack languages
-//   saverpack --help | help [COMMAND] | COMMAND --help
-//   saverpack --version
+// The saverpack command line: which command to run and its options. The
+// commands, their usage lines, options and help are one table
+// (command_line.cc); UsageLines() shows the ways to run saverpack.
 //
 // Parsing checks only the command line itself: every option known, given
 // at most once and with its value, the required ones present,
@@ -23,6 +16,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +40,10 @@ struct InspectOptions {
 enum class Command { kHelp, kVersion, kBuild, kInit, kInspect, kWinget, kLanguages };
 
 // The commands that do work, in the order help shows them.
-inline constexpr Command kCommands[] = {Command::kBuild, Command::kInit, Command::kInspect,
-                                        Command::kWinget, Command::kLanguages};
+std::span<const Command> Commands();
+
+// A command's name on the command line ("inspect"); for one that does work.
+std::string_view CommandName(Command command);
 
 struct ParsedCommandLine {
   Command command = Command::kHelp;

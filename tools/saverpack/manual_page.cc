@@ -1,12 +1,11 @@
 #include "saverpack/manual_page.h"
 
 #include "saverpack/command_line.h"
+#include "saverpack/pack/build_options.h"
 
 namespace saverpack {
 namespace {
 
-// Where an option line's description starts (BuildOptionsHelp's column).
-constexpr size_t kDescriptionColumn = 26;
 
 // `text` as roff input: a backslash and a minus sign stay what they are,
 // and a line never starts with a control character.
@@ -27,8 +26,8 @@ std::string Escaped(std::string_view text) {
 bool IsOptionLine(std::string_view line) { return line.starts_with("  -"); }
 
 bool IsContinuationLine(std::string_view line) {
-  return line.size() > kDescriptionColumn &&
-         line.find_first_not_of(' ') == kDescriptionColumn;
+  return line.size() > kHelpColumn &&
+         line.find_first_not_of(' ') == kHelpColumn;
 }
 
 // Help text in roff: paragraphs apart, option lines as tagged paragraphs
@@ -44,13 +43,13 @@ std::string HelpInRoff(std::string_view help) {
     if (line.empty()) {
       paragraph_due = !roff.empty();
     } else if (IsOptionLine(line)) {
-      std::string_view option = line.substr(2, kDescriptionColumn - 2);
+      std::string_view option = line.substr(2, kHelpColumn - 2);
       option = option.substr(0, option.find_last_not_of(' ') + 1);
       roff += ".TP\n\\fB" + Escaped(option) + "\\fR\n";
-      if (line.size() > kDescriptionColumn) roff += Escaped(line.substr(kDescriptionColumn)) + "\n";
+      if (line.size() > kHelpColumn) roff += Escaped(line.substr(kHelpColumn)) + "\n";
       paragraph_due = false;
     } else if (IsContinuationLine(line)) {
-      roff += Escaped(line.substr(kDescriptionColumn)) + "\n";
+      roff += Escaped(line.substr(kHelpColumn)) + "\n";
     } else {
       if (paragraph_due) roff += ".PP\n";
       roff += Escaped(line) + "\n";
@@ -60,19 +59,11 @@ std::string HelpInRoff(std::string_view help) {
   return roff;
 }
 
-std::string_view SectionName(Command command) {
-  switch (command) {
-    case Command::kBuild:
-      return "BUILD";
-    case Command::kInit:
-      return "INIT";
-    case Command::kInspect:
-      return "INSPECT";
-    case Command::kWinget:
-      return "WINGET";
-    default:
-      return "LANGUAGES";
-  }
+// The manual page's section of a command: its name in capitals.
+std::string SectionName(Command command) {
+  std::string name(CommandName(command));
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
 }
 
 }  // namespace
@@ -93,7 +84,7 @@ std::string ManualPage(std::string_view version) {
     start = end + 1;
   }
   page += ".fi\n";
-  for (Command command : kCommands) {
+  for (Command command : Commands()) {
     page += ".SH " + std::string(SectionName(command)) + "\n" + HelpInRoff(CommandHelp(command));
   }
   page += ".SH \"EXIT STATUS\"\n" + HelpInRoff(ExitStatusHelp());

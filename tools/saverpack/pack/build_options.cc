@@ -161,9 +161,6 @@ constexpr BuildOption kBuildOptionTable[] = {
                        "-out {file}.signed && mv {file}.signed {file}"},
 };
 
-// The column where --help's descriptions start.
-constexpr size_t kHelpColumn = 26;
-
 // Calls `line` for each line of `text`, a '\n' between them.
 template <typename LineFunction>
 void ForEachLine(std::string_view text, LineFunction line) {
@@ -329,18 +326,25 @@ const BuildOption* FindBuildOption(std::string_view name) {
   return nullptr;
 }
 
+std::string OptionHelpLines(std::string_view short_name, std::string_view name,
+                            std::string_view value_name, std::string_view help) {
+  std::string lines;
+  std::string left = "  ";
+  if (!short_name.empty()) left += std::string(short_name) + ", ";
+  left += name;
+  if (!value_name.empty()) left += " " + std::string(value_name);
+  ForEachLine(help, [&](std::string_view line) {
+    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    lines += left + std::string(line) + "\n";
+    left.clear();
+  });
+  return lines;
+}
+
 std::string BuildOptionsHelp() {
   std::string help;
   for (const BuildOption& option : kBuildOptionTable) {
-    std::string left = "  ";
-    if (!option.short_name.empty()) left += std::string(option.short_name) + ", ";
-    left += option.name;
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
-    ForEachLine(option.help, [&](std::string_view line) {
-      left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
-      help += left + std::string(line) + "\n";
-      left.clear();
-    });
+    help += OptionHelpLines(option.short_name, option.name, option.value_name, option.help);
   }
   return help;
 }

@@ -69,8 +69,16 @@ std::span<const BuildOption> BuildOptionTable();
 // is none.
 const BuildOption* FindBuildOption(std::string_view name);
 
-// The option lines of `build --help`, each option's name and value in a
-// column of 24 characters after two spaces, its description beside them.
+// Where an option line's description starts in every command's help.
+inline constexpr size_t kHelpColumn = 26;
+
+// One option's lines in a command's help: "  -o, --output DIR" (short name,
+// long name and value name, as given) in a column of 24 characters after two
+// spaces, then each line of `help` (split by '\n') from kHelpColumn on.
+std::string OptionHelpLines(std::string_view short_name, std::string_view name,
+                            std::string_view value_name, std::string_view help);
+
+// The option lines of `build --help` (OptionHelpLines of each build option).
 std::string BuildOptionsHelp();
 
 // The INI file `saverpack init` writes for the stem `stem` ("aurora"):
