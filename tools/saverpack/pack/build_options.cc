@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "lang/text.h"
+#include "saverpack/text/code_page.h"
 
 namespace saverpack {
 namespace {
@@ -89,10 +90,11 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_value = "de"},
     {.name = "--codepage",
      .value_name = "N | none",
-     .help = "the Windows code page the texts are written in\n"
-             "(default 1252; 874, 932, 936, 949, 950, 1250 to\n"
-             "1258), the one the users' Windows runs; \"none\"\n"
-             "stores every text and file byte for byte as given",
+     .help = "the Windows code page the texts are written in,\n"
+             "the one the users' Windows runs (default 1252):\n"
+             "{code pages};\n"
+             "\"none\" stores every text and file byte for byte\n"
+             "as given",
      .template_value = "1252",
      .template_live = true},
     {.name = "--folder",
@@ -344,7 +346,10 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
 std::string BuildOptionsHelp() {
   std::string help;
   for (const BuildOption& option : kBuildOptionTable) {
-    help += OptionHelpLines(option.short_name, option.name, option.value_name, option.help);
+    // The supported code pages are named where they are declared.
+    const std::string text =
+        scrsetup::ReplaceAll(option.help, "{code pages}", SupportedCodePagesText());
+    help += OptionHelpLines(option.short_name, option.name, option.value_name, text);
   }
   return help;
 }
