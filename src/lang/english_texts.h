@@ -9,106 +9,68 @@
 
 namespace scrsetup {
 
-// Buttons and choices of the wizard.
-inline constexpr std::string_view kTextBack = "Back";
-inline constexpr std::string_view kTextNext = "Next";
-inline constexpr std::string_view kTextCancel = "Cancel";
-inline constexpr std::string_view kTextInstall = "Install";
-inline constexpr std::string_view kTextFinish = "Finish";
-inline constexpr std::string_view kTextBrowseButton = "&Browse";
-inline constexpr std::string_view kTextAccept = "I &accept the agreement";
-inline constexpr std::string_view kTextNotAccept = "I &do not accept the agreement";
+// Every English text, each once, as X(name, text).
+#define SCRSETUP_ENGLISH_TEXTS(X)                                                                 \
+  /* Buttons and choices of the wizard. */                                                        \
+  X(kTextBack, "Back")                                                                            \
+  X(kTextNext, "Next")                                                                            \
+  X(kTextCancel, "Cancel")                                                                        \
+  X(kTextInstall, "Install")                                                                      \
+  X(kTextFinish, "Finish")                                                                        \
+  X(kTextBrowseButton, "&Browse")                                                                 \
+  X(kTextAccept, "I &accept the agreement")                                                       \
+  X(kTextNotAccept, "I &do not accept the agreement")                                             \
+  /* Page texts. */                                                                               \
+  X(kTextDirectoryPage,                                                                           \
+    "Select the folder where you would like the Screen Saver to be installed, then click "        \
+    "Install.")                                                                                   \
+  X(kTextLicensePage,                                                                             \
+    "Please read the following License Agreement. You must accept the terms of this agreement "   \
+    "before continuing with the installation.")                                                   \
+  X(kTextReadmePage, "When you are ready, click Next.")                                           \
+  X(kTextFinishedPage, "Click Finish to exit Setup.")                                             \
+  X(kTextReadyPage,                                                                               \
+    "The Setup is ready to install Screen Saver on your computer. Click Install to continue, or " \
+    "Cancel to exit Setup.")                                                                      \
+  /* Page titles; the Finished page's title is kTextFinish. */                                    \
+  X(kTitleLicense, "License Agreement")                                                           \
+  X(kTitleDirectory, "Select Destination Directory")                                              \
+  X(kTitleReady, "Ready to Install")                                                              \
+  X(kTitleProgress, "Installing")                                                                 \
+  X(kTitleReadme, "Information")                                                                  \
+  /* Page descriptions; the License and Readme pages share one. */                                \
+  X(kDescriptionReadFirst, "Please read the following important information before continuing.")  \
+  X(kDescriptionDirectory, "Where should Screen Saver be installed?")                             \
+  X(kDescriptionReady, "Setup is ready to install Screen Saver.")                                 \
+  X(kDescriptionProgress, "Please wait while Setup installs Screen Saver.")                       \
+  X(kDescriptionFinished, "The Setup has completed successfully.")                                \
+  /* Words in captions, file and link names. */                                                   \
+  X(kTextSetup, "Setup")                                                                          \
+  X(kTextBrowseDialog, "Browse")                                                                  \
+  X(kTextPreview, "Preview")                                                                      \
+  X(kTextReadme, "Readme")                                                                        \
+  X(kTextUninstall, "Uninstall")                                                                  \
+  /* Messages. */                                                                                 \
+  X(kTextCorrupted, "The file is corrupted. Setup can not continue.")                             \
+  X(kTextCannotCreateFolder,                                                                      \
+    "Unable to create the directory. Please select a different directory.")                       \
+  X(kTextInvalidFolder, "Invalid directory. Please select an existing directory.")                \
+  X(kTextAccessDenied,                                                                            \
+    "Unable to copy the files. Access is denied. Please select a different directory.")           \
+  X(kTextInstallFailed, "There was an error installing %s. Installation is not complete.")        \
+  X(kTextRemoveQuestion, "Are you sure you want to remove %s and its components?")                \
+  X(kTextRemoved, "%s has been successfully removed from your computer.")
 
-// Page texts.
-inline constexpr std::string_view kTextDirectoryPage =
-    "Select the folder where you would like the Screen Saver to be installed, then click "
-    "Install.";
-inline constexpr std::string_view kTextLicensePage =
-    "Please read the following License Agreement. You must accept the terms of this agreement "
-    "before continuing with the installation.";
-inline constexpr std::string_view kTextReadmePage = "When you are ready, click Next.";
-inline constexpr std::string_view kTextFinishedPage = "Click Finish to exit Setup.";
-inline constexpr std::string_view kTextReadyPage =
-    "The Setup is ready to install Screen Saver on your computer. Click Install to continue, or "
-    "Cancel to exit Setup.";
+// Each text by name: kTextBack, kTitleLicense, kTextRemoved...
+#define SCRSETUP_DECLARE_ENGLISH_TEXT(name, text) inline constexpr std::string_view name = text;
+SCRSETUP_ENGLISH_TEXTS(SCRSETUP_DECLARE_ENGLISH_TEXT)
+#undef SCRSETUP_DECLARE_ENGLISH_TEXT
 
-// Page titles (License, Directory, Ready, Progress, Readme; the Finished
-// page's title is kTextFinish).
-inline constexpr std::string_view kTitleLicense = "License Agreement";
-inline constexpr std::string_view kTitleDirectory = "Select Destination Directory";
-inline constexpr std::string_view kTitleReady = "Ready to Install";
-inline constexpr std::string_view kTitleProgress = "Installing";
-inline constexpr std::string_view kTitleReadme = "Information";
-
-// Page descriptions; the License and Readme pages share one.
-inline constexpr std::string_view kDescriptionReadFirst =
-    "Please read the following important information before continuing.";
-inline constexpr std::string_view kDescriptionDirectory = "Where should Screen Saver be installed?";
-inline constexpr std::string_view kDescriptionReady = "Setup is ready to install Screen Saver.";
-inline constexpr std::string_view kDescriptionProgress =
-    "Please wait while Setup installs Screen Saver.";
-inline constexpr std::string_view kDescriptionFinished = "The Setup has completed successfully.";
-
-// Words in captions, file and link names.
-inline constexpr std::string_view kTextSetup = "Setup";
-inline constexpr std::string_view kTextBrowseDialog = "Browse";
-inline constexpr std::string_view kTextPreview = "Preview";
-inline constexpr std::string_view kTextReadme = "Readme";
-inline constexpr std::string_view kTextUninstall = "Uninstall";
-
-// Messages.
-inline constexpr std::string_view kTextCorrupted = "The file is corrupted. Setup can not continue.";
-inline constexpr std::string_view kTextCannotCreateFolder =
-    "Unable to create the directory. Please select a different directory.";
-inline constexpr std::string_view kTextInvalidFolder =
-    "Invalid directory. Please select an existing directory.";
-inline constexpr std::string_view kTextAccessDenied =
-    "Unable to copy the files. Access is denied. Please select a different directory.";
-inline constexpr std::string_view kTextInstallFailed =
-    "There was an error installing %s. Installation is not complete.";
-inline constexpr std::string_view kTextRemoveQuestion =
-    "Are you sure you want to remove %s and its components?";
-inline constexpr std::string_view kTextRemoved =
-    "%s has been successfully removed from your computer.";
-
-// Every text above, each once.
-inline constexpr auto kEnglishTexts = std::to_array<std::string_view>({
-    kTextBack,
-    kTextNext,
-    kTextCancel,
-    kTextInstall,
-    kTextFinish,
-    kTextBrowseButton,
-    kTextAccept,
-    kTextNotAccept,
-    kTextDirectoryPage,
-    kTextLicensePage,
-    kTextReadmePage,
-    kTextFinishedPage,
-    kTextReadyPage,
-    kTitleLicense,
-    kTitleDirectory,
-    kTitleReady,
-    kTitleProgress,
-    kTitleReadme,
-    kDescriptionReadFirst,
-    kDescriptionDirectory,
-    kDescriptionReady,
-    kDescriptionProgress,
-    kDescriptionFinished,
-    kTextSetup,
-    kTextBrowseDialog,
-    kTextPreview,
-    kTextReadme,
-    kTextUninstall,
-    kTextCorrupted,
-    kTextCannotCreateFolder,
-    kTextInvalidFolder,
-    kTextAccessDenied,
-    kTextInstallFailed,
-    kTextRemoveQuestion,
-    kTextRemoved,
-});
+// All of them, in the order above.
+#define SCRSETUP_LIST_ENGLISH_TEXT(name, text) name,
+inline constexpr auto kEnglishTexts =
+    std::to_array<std::string_view>({SCRSETUP_ENGLISH_TEXTS(SCRSETUP_LIST_ENGLISH_TEXT)});
+#undef SCRSETUP_LIST_ENGLISH_TEXT
 
 namespace english_texts_detail {
 constexpr bool AllDistinct() {
