@@ -11,27 +11,10 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-keys=$E2E_TEST_DIR/keys
-mkdir -p "$keys"
-(
-  cd "$keys"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
-    -subj "/CN=Screensaver Setup test CA" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign"
-  openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=Aurora Makers"
-  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
-    >signer.ext
-  openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
-    -extfile signer.ext -out signer.pem
-) >"$E2E_TEST_DIR/keys.log" 2>&1 || fail "making the certificates failed, see keys.log"
-verifies() {
-  echo "== $1" >>"$E2E_TEST_DIR/verify.log"
-  osslsigncode verify -CAfile "$keys/ca.pem" -in "$1" >>"$E2E_TEST_DIR/verify.log" 2>&1
-}
+make_signing_keys
 
 log_probe_runs  # elsewhere than beside the screensaver
-package=$(pack_probe Aurora-setup.exe --sign "osslsigncode sign -certs '$keys/signer.pem' \
--key '$keys/signer.key' -n Aurora -in {file} -out {file}.signed && mv {file}.signed {file}")
+package=$(pack_probe Aurora-setup.exe --sign "$SIGN_COMMAND")
 check 'verifies "$package"' "the package verifies"
 check_eq 0 "$(wine_run "$package" -silent)" "silent installation"
 folder="$(program_files)/Aurora"

@@ -13,29 +13,9 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-keys=$E2E_TEST_DIR/keys
-mkdir -p "$keys"
-(
-  cd "$keys"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
-    -subj "/CN=Screensaver Setup test CA" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign"
-  openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=Aurora Makers"
-  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
-    >signer.ext
-  openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
-    -extfile signer.ext -out signer.pem
-) >"$E2E_TEST_DIR/keys.log" 2>&1 || fail "making the certificates failed, see keys.log"
-sign_command="osslsigncode sign -certs '$keys/signer.pem' -key '$keys/signer.key' -n Aurora \
--in {file} -out {file}.signed && mv {file}.signed {file}"
+make_signing_keys
 
-# Whether FILE carries a signature that verifies against the test CA.
-verifies() {
-  echo "== $1" >>"$E2E_TEST_DIR/verify.log"
-  osslsigncode verify -CAfile "$keys/ca.pem" -in "$1" >>"$E2E_TEST_DIR/verify.log" 2>&1
-}
-
-package=$(pack_probe Aurora-setup.exe --sign "$sign_command")
+package=$(pack_probe Aurora-setup.exe --sign "$SIGN_COMMAND")
 check 'verifies "$package"' "the package verifies"
 check '"$SAVERPACK" inspect --verify "$package" >/dev/null' "the package's check block and store match"
 
@@ -57,7 +37,7 @@ check 'verifies "$copy"' "the temporary copy verifies"
 cp "$PROBE_SCR" "$E2E_TEST_DIR/Aurora Borealis.scr"
 long=$E2E_TEST_DIR/Borealis-setup.exe
 "$SAVERPACK" build -o "$long" --stub "$SETUP_EXE" --screensaver "$E2E_TEST_DIR/Aurora Borealis.scr" \
-  --title Borealis --sign "$sign_command" >/dev/null || fail "saverpack build --sign failed"
+  --title Borealis --sign "$SIGN_COMMAND" >/dev/null || fail "saverpack build --sign failed"
 for entry in "win98|Aurora Borealis" "win7|Aurora_B"; do
   IFS='|' read -r version name <<<"$entry"
   reg_set 'HKCU\Software\Wine' Version REG_SZ "$version"
@@ -80,7 +60,7 @@ check '[[ ! -e "$(drive_c)/Damaged" ]]' "the damaged package installs nothing"
 # Without --sign, and signed by hand after the build: unsigned uninstallers.
 plain=$(pack_probe_bare Plain-setup.exe)
 by_hand=$E2E_TEST_DIR/ByHand-setup.exe
-osslsigncode sign -certs "$keys/signer.pem" -key "$keys/signer.key" -in "$plain" -out "$by_hand" \
+osslsigncode sign -certs "$SIGNING_KEYS/signer.pem" -key "$SIGNING_KEYS/signer.key" -in "$plain" -out "$by_hand" \
   >>"$E2E_TEST_DIR/sign.log" 2>&1 || fail "signing by hand failed, see sign.log"
 check 'verifies "$by_hand"' "the package signed by hand verifies"
 for setup in "$plain" "$by_hand"; do

@@ -86,6 +86,36 @@ wait_for_no_file() {
   wait_until "$seconds" test ! -e "$file" || fail "$file still there after $seconds s"
 }
 
+# ------------------------------------------------------------- signing
+
+# Makes a throwaway CA and a code-signing certificate signed by it in
+# "$E2E_TEST_DIR/keys" (SIGNING_KEYS) and sets SIGN_COMMAND, a saverpack
+# --sign command that signs with them through osslsigncode.
+make_signing_keys() {
+  SIGNING_KEYS=$E2E_TEST_DIR/keys
+  mkdir -p "$SIGNING_KEYS"
+  (
+    cd "$SIGNING_KEYS"
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
+      -subj "/CN=Screensaver Setup test CA" -addext "basicConstraints=critical,CA:TRUE" \
+      -addext "keyUsage=critical,keyCertSign"
+    openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=Aurora Makers"
+    printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
+      >signer.ext
+    openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+      -extfile signer.ext -out signer.pem
+  ) >"$E2E_TEST_DIR/keys.log" 2>&1 || fail "making the certificates failed, see keys.log"
+  SIGN_COMMAND="osslsigncode sign -certs '$SIGNING_KEYS/signer.pem' -key '$SIGNING_KEYS/signer.key' \
+-n Aurora -in {file} -out {file}.signed && mv {file}.signed {file}"
+}
+
+# Whether FILE carries a signature that verifies against the CA of
+# make_signing_keys (osslsigncode's output goes to verify.log).
+verifies() {
+  echo "== $1" >>"$E2E_TEST_DIR/verify.log"
+  osslsigncode verify -CAfile "$SIGNING_KEYS/ca.pem" -in "$1" >>"$E2E_TEST_DIR/verify.log" 2>&1
+}
+
 # ------------------------------------------------------ helper programs
 
 HELPERS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../helpers" && pwd)
