@@ -46,17 +46,8 @@ host_libraries=(libfuse3-3)
 wanted() { echo "$recipe/$(cat "$WOW64_ROOT/$wow64_stamp" 2>/dev/null)"; }
 complete() { [[ $(cat "$VM_ROOT/$stamp" 2>/dev/null) == "$(wanted)" ]]; }
 
-# Runs COMMAND... inside the tree DIR with /proc and /dev, in a private
-# mount namespace.
-in_chroot() {
-    local dir=$1
-    shift
-    unshare -m --propagation private bash -c '
-        dir=$1; shift
-        mount -t proc proc "$dir/proc" && mount --rbind /dev "$dir/dev" &&
-            exec chroot "$dir" "$@"' _ "$dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"
-}
+# in_chroot DIR COMMAND...
+source "$here/../wow64/in_chroot.sh"
 
 # Prints the answer of the tests' probe: "yes" where this machine runs 32-bit
 # code, "no" where it does not, and something else if the probe broke.

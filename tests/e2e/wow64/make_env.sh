@@ -30,17 +30,8 @@ debian_mirror() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-# Runs COMMAND... inside the chroot DIR with /proc and /dev, in a private
-# mount namespace.
-in_chroot() {
-    local dir=$1
-    shift
-    unshare -m --propagation private bash -c '
-        dir=$1; shift
-        mount -t proc proc "$dir/proc" && mount --rbind /dev "$dir/dev" &&
-            exec chroot "$dir" "$@"' _ "$dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"
-}
+# in_chroot DIR COMMAND...
+source "$(dirname "${BASH_SOURCE[0]}")/in_chroot.sh"
 
 build() {
     local dir=$1 mirror version start=$SECONDS
