@@ -261,8 +261,10 @@ bool Installation::WriteUninstaller(File& source) {
   uninstaller_ = std::make_unique<StagedFile>(
       files_, folder_ + UninstallerFileName(context_.language, paths_, name_));
   if (!uninstaller_->Create()) return false;
-  return WriteUninstallerPackage(source, context_.PackageEnd, context_.record,
-                                 uninstaller_->file(), context_.check.signature_store);
+  SetupRecord record = context_.record;
+  record.UninstallLanguage = context_.recorded_language;
+  return WriteUninstallerPackage(source, context_.PackageEnd, record, uninstaller_->file(),
+                                 context_.check.signature_store);
 }
 
 bool Installation::CommitFiles() {
@@ -304,12 +306,13 @@ void Installation::Register() {
     WriteUninstallEntry(platform.registry, context_.check.block.scope, title, UninstallerPath(),
                         details);
   }
+  const LinkFolders links = InstallationLinkFolders(platform.system, context_.check.block.scope);
   if (record.CreateProgramGroup) {
-    CreateProgramGroupShortcuts(platform, context_.language, title, UninstallerPath(),
+    CreateProgramGroupShortcuts(platform, links, context_.language, title, UninstallerPath(),
                                 screensaver_path, HasReadme(record));
   }
   if (record.CreateDesktopShortcut) {
-    CreateDesktopPreviewShortcut(platform, context_.language, title, screensaver_path);
+    CreateDesktopPreviewShortcut(platform, links, context_.language, title, screensaver_path);
   }
 }
 

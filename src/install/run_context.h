@@ -25,6 +25,9 @@ struct RunContext {
   const SetupRecord& record;
   int64_t PackageEnd;
   const CheckBlockRead& check;
+  // The table this run speaks, as the uninstaller it writes records it
+  // (SetupRecord::UninstallLanguage).
+  uint8_t recorded_language = 0;
 
   std::string Translate(std::string_view english) const { return language.Translate(english); }
   // The translation of a message holding "%s", with the Title in its place

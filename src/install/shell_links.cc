@@ -55,15 +55,28 @@ bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::str
   return true;
 }
 
-void CreateDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
-                                  const std::string& title, const std::string& screensaver_path) {
-  (void)CreateShortcut(platform.shell, screensaver_path, PreviewLinkName(language, title),
-                       SpecialFolder::kDesktop);
+namespace {
+
+// Removes the group's links and the group when empty from the programs
+// folder `programs`; false when it cannot be located.
+bool RemoveProgramGroupIn(Platform& platform, SpecialFolder folder, const LanguageTable& language,
+                          const std::string& title) {
+  std::optional<std::string> programs = SpecialFolderPrefix(platform, folder);
+  if (!programs) return false;
+  if (programs->empty()) return true;
+  const std::string group = *programs + title + "\\";
+  (void)platform.files.RemoveFile(group + PreviewLinkName(language, title) + ".lnk");
+  (void)platform.files.RemoveFile(group + language.Translate(kTextReadme) + ".lnk");
+  (void)platform.files.RemoveFile(group + UninstallLinkName(language, title) + ".lnk");
+  (void)platform.files.RemoveEmptyFolder(*programs + title);
+  return true;
 }
 
-bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
-                                  const std::string& title) {
-  std::optional<std::string> desktop = SpecialFolderPrefix(platform, SpecialFolder::kDesktop);
+// Removes the preview link from the desktop folder `folder`; false when it
+// cannot be located.
+bool RemoveDesktopPreviewShortcutIn(Platform& platform, SpecialFolder folder,
+                                    const LanguageTable& language, const std::string& title) {
+  std::optional<std::string> desktop = SpecialFolderPrefix(platform, folder);
   if (!desktop) return false;
   if (!desktop->empty()) {
     (void)platform.files.RemoveFile(*desktop + PreviewLinkName(language, title) + ".lnk");
@@ -71,11 +84,32 @@ bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& langu
   return true;
 }
 
-void CreateProgramGroupShortcuts(Platform& platform, const LanguageTable& language,
-                                 const std::string& title, const std::string& uninstaller_path,
+}  // namespace
+
+LinkFolders InstallationLinkFolders(SystemInfo& system, InstallScope scope) {
+  return scope == InstallScope::kMachine && system.RunsAsLocalSystem() ? kCommonLinkFolders
+                                                                       : kUserLinkFolders;
+}
+
+void CreateDesktopPreviewShortcut(Platform& platform, LinkFolders folders,
+                                  const LanguageTable& language, const std::string& title,
+                                  const std::string& screensaver_path) {
+  (void)CreateShortcut(platform.shell, screensaver_path, PreviewLinkName(language, title),
+                       folders.desktop);
+}
+
+bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
+                                  const std::string& title) {
+  (void)RemoveDesktopPreviewShortcutIn(platform, kCommonLinkFolders.desktop, language, title);
+  return RemoveDesktopPreviewShortcutIn(platform, kUserLinkFolders.desktop, language, title);
+}
+
+void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
+                                 const LanguageTable& language, const std::string& title,
+                                 const std::string& uninstaller_path,
                                  const std::string& screensaver_path, bool has_readme) {
   std::optional<std::string> programs =
-      platform.shell.SpecialFolderPath(SpecialFolder::kPrograms, ShellOwner::kNone);
+      platform.shell.SpecialFolderPath(folders.programs, ShellOwner::kNone);
   if (!programs) return;
   std::string programs_folder(TrimControls(*programs));
   if (programs_folder.empty()) return;
@@ -100,16 +134,8 @@ void CreateProgramGroupShortcuts(Platform& platform, const LanguageTable& langua
 
 bool RemoveProgramGroup(Platform& platform, const LanguageTable& language,
                         const std::string& title) {
-  std::optional<std::string> programs =
-      SpecialFolderPrefix(platform, SpecialFolder::kPrograms);
-  if (!programs) return false;
-  if (programs->empty()) return true;
-  const std::string group = *programs + title + "\\";
-  (void)platform.files.RemoveFile(group + PreviewLinkName(language, title) + ".lnk");
-  (void)platform.files.RemoveFile(group + language.Translate(kTextReadme) + ".lnk");
-  (void)platform.files.RemoveFile(group + UninstallLinkName(language, title) + ".lnk");
-  (void)platform.files.RemoveEmptyFolder(*programs + title);
-  return true;
+  (void)RemoveProgramGroupIn(platform, kCommonLinkFolders.programs, language, title);
+  return RemoveProgramGroupIn(platform, kUserLinkFolders.programs, language, title);
 }
 
 }  // namespace scrsetup

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lang/language_table.h"
+#include "package/check_block.h"
 #include "platform/path_rules.h"
 #include "platform/platform.h"
 
@@ -34,16 +35,34 @@ bool CreateShortcut(Shell& shell, const std::string& target, const std::string& 
 bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::string& folder,
                        std::vector<std::string>* created = nullptr);
 
-// The shortcut operations. Creation is best-effort and reports nothing;
-// removal returns false only when the special folder cannot be located
-// (deleting the links never fails visibly).
-void CreateDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
-                                  const std::string& title, const std::string& screensaver_path);
+// The folders an installation's links go into.
+struct LinkFolders {
+  SpecialFolder programs;
+  SpecialFolder desktop;
+};
+inline constexpr LinkFolders kUserLinkFolders{SpecialFolder::kPrograms, SpecialFolder::kDesktop};
+inline constexpr LinkFolders kCommonLinkFolders{SpecialFolder::kCommonPrograms,
+                                                SpecialFolder::kCommonDesktop};
+
+// The running user's own folders; the common ones for a machine-scope
+// installation run as LocalSystem (as fleet tools install), whose own
+// folders no person sees.
+LinkFolders InstallationLinkFolders(SystemInfo& system, InstallScope scope);
+
+// The shortcut operations. Creation is best-effort and reports nothing.
+// Removal looks in the running user's folders and in the common ones, so an
+// installation made by LocalSystem is removed by whoever removes it; it
+// returns false only when the user's own folder cannot be located (deleting
+// the links never fails visibly).
+void CreateDesktopPreviewShortcut(Platform& platform, LinkFolders folders,
+                                  const LanguageTable& language, const std::string& title,
+                                  const std::string& screensaver_path);
 [[nodiscard]]
 bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
                                   const std::string& title);
-void CreateProgramGroupShortcuts(Platform& platform, const LanguageTable& language,
-                                 const std::string& title, const std::string& uninstaller_path,
+void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
+                                 const LanguageTable& language, const std::string& title,
+                                 const std::string& uninstaller_path,
                                  const std::string& screensaver_path, bool has_readme);
 [[nodiscard]]
 bool RemoveProgramGroup(Platform& platform, const LanguageTable& language,

@@ -41,7 +41,8 @@ TEST(CreateShortcut, RefusesLinkPathsBeyondThePathLimit) {
 TEST(RemoveProgramGroup, KeepsAFolderHoldingTheUsersFiles) {
   FakeMachine machine;
   LanguageTable english;
-  CreateProgramGroupShortcuts(machine.platform, english, "Aurora", "C:\\S\\u.exe", "C:\\S\\a.scr", false);
+  CreateProgramGroupShortcuts(machine.platform, kUserLinkFolders, english, "Aurora", "C:\\S\\u.exe",
+                              "C:\\S\\a.scr", false);
   const std::string group = std::string(kPrograms) + "\\Aurora\\";
   EXPECT_TRUE(machine.files.HasFile(group + "Preview Aurora.lnk"));
   EXPECT_FALSE(machine.files.HasFile(group + "Readme.lnk"));

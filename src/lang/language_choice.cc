@@ -105,4 +105,36 @@ std::optional<std::string_view> ChooseLanguageSection(std::string_view text,
   return best;
 }
 
+uint8_t RecordLanguage(std::string_view text, std::optional<std::string_view> section) {
+  const std::vector<LanguageSection> sections = ReadLanguageSections(text);
+  if (sections.empty()) return kLanguageNotRecorded;
+  if (!section) return kEnglishTextsRecorded;
+  for (size_t i = 0; i < sections.size() && i + 1 < kEnglishTextsRecorded; ++i) {
+    if (sections[i].section == *section) return static_cast<uint8_t>(i + 1);
+  }
+  return kLanguageNotRecorded;
+}
+
+std::vector<uint8_t> RecordableLanguages(std::string_view text) {
+  const std::vector<LanguageSection> sections = ReadLanguageSections(text);
+  if (sections.empty()) return {kLanguageNotRecorded};
+  std::vector<uint8_t> values;
+  for (size_t i = 0; i < sections.size() && i + 1 < kEnglishTextsRecorded; ++i) {
+    values.push_back(static_cast<uint8_t>(i + 1));
+  }
+  values.push_back(kEnglishTextsRecorded);
+  return values;
+}
+
+std::optional<std::string_view> RecordedLanguageSection(std::string_view text, uint8_t recorded,
+                                                        uint32_t ansi_code_page,
+                                                        uint16_t ui_language) {
+  const std::vector<LanguageSection> sections = ReadLanguageSections(text);
+  if (!sections.empty() && recorded == kEnglishTextsRecorded) return std::nullopt;
+  if (recorded != kLanguageNotRecorded && recorded <= sections.size()) {
+    return sections[recorded - 1].section;
+  }
+  return ChooseLanguageSection(text, ansi_code_page, ui_language);
+}
+
 }  // namespace scrsetup

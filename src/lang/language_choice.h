@@ -62,4 +62,28 @@ std::optional<std::string_view> ChooseLanguageSection(std::string_view text,
                                                       uint32_t ansi_code_page,
                                                       uint16_t ui_language);
 
+// What an uninstaller's record keeps of the table its installation showed
+// (SetupRecord::UninstallLanguage), so that its removal looks for the names
+// that installation made, whoever removes it: 0 not recorded, 1 the main
+// table, n + 1 the n-th further table, 255 the program's English texts.
+inline constexpr uint8_t kLanguageNotRecorded = 0;
+inline constexpr uint8_t kEnglishTextsRecorded = 255;
+
+// The value to record for a run that loaded `section` (nullopt: the
+// program's English texts) from the block `text`: kLanguageNotRecorded for
+// a block with one table, whose uninstaller thereby stays as it always was.
+uint8_t RecordLanguage(std::string_view text, std::optional<std::string_view> section);
+
+// Every value RecordLanguage can give for `text`: {0} for a block with one
+// table; else 1 to the number of tables, and 255.
+std::vector<uint8_t> RecordableLanguages(std::string_view text);
+
+// The section an uninstaller loads: the table `recorded` names (nullopt for
+// the English texts), whatever the system's code page and UI language;
+// ChooseLanguageSection's choice when nothing is recorded or the value
+// names no table of `text`.
+std::optional<std::string_view> RecordedLanguageSection(std::string_view text, uint8_t recorded,
+                                                        uint32_t ansi_code_page,
+                                                        uint16_t ui_language);
+
 }  // namespace scrsetup

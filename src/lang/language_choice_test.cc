@@ -123,5 +123,60 @@ TEST(LanguageChoice, OneTableReaderSeesTheMainTable) {
   EXPECT_EQ(LanguageSectionHeading(0x040C, 1252, true), "Setup main 040C 1252");
 }
 
+// The table an uninstaller loads for `recorded`, shown as its "Next".
+std::string ShownByUninstaller(std::string_view text, uint8_t recorded, uint32_t code_page,
+                               uint16_t ui_language) {
+  std::optional<std::string_view> section =
+      RecordedLanguageSection(text, recorded, code_page, ui_language);
+  LanguageTable table;
+  table.LoadLanguageTable(section ? text : std::string_view(), section.value_or(""));
+  return table.Translate("Next");
+}
+
+TEST(LanguageChoice, TheUninstallerSpeaksTheInstallationsLanguage) {
+  const std::string text = Block({{kGerman, 1252, "Weiter"},
+                                  {kFrench, 1252, "Suivant"},
+                                  {kRussian, 1251, "Dalee"}});
+  struct Case {
+    const char* name;
+    uint32_t install_code_page;
+    uint16_t install_language;
+    uint32_t remove_code_page;
+    uint16_t remove_language;
+    uint8_t recorded;
+    const char* shown;
+  } const cases[] = {
+      {"installed in French, removed by a German", 1252, kFrench, 1252, kGerman, 2, "Suivant"},
+      {"installed in German, removed by a Frenchman", 1252, kGerman, 1252, kFrench, 1, "Weiter"},
+      {"installed in Russian, removed under 1252", 1251, kRussian, 1252, kGerman, 3, "Dalee"},
+      {"installed in English, removed by a Frenchman", 932, kJapanese, 1252, kFrench, 255,
+       "Next"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string_view> installed =
+        ChooseLanguageSection(text, c.install_code_page, c.install_language);
+    const uint8_t recorded = RecordLanguage(text, installed);
+    EXPECT_EQ(recorded, c.recorded) << c.name;
+    EXPECT_EQ(ShownByUninstaller(text, recorded, c.remove_code_page, c.remove_language), c.shown)
+        << c.name;
+  }
+}
+
+TEST(LanguageChoice, NothingRecordedChoosesAsBefore) {
+  const std::string one = Block({{kGerman, 1252, "Weiter"}});
+  EXPECT_EQ(RecordLanguage(one, ChooseLanguageSection(one, 1252, kFrench)), kLanguageNotRecorded);
+  EXPECT_EQ(RecordableLanguages(one), std::vector<uint8_t>{kLanguageNotRecorded});
+
+  const std::string two = Block({{kGerman, 1252, "Weiter"}, {kFrench, 1252, "Suivant"}});
+  EXPECT_EQ(RecordableLanguages(two), (std::vector<uint8_t>{1, 2, 255}));
+  // An uninstaller of an earlier version (0) or a value naming no table
+  // chooses from the system as a setup package does.
+  for (uint8_t recorded : {uint8_t{0}, uint8_t{3}, uint8_t{200}}) {
+    EXPECT_EQ(ShownByUninstaller(two, recorded, 1252, kFrench), "Suivant") << int{recorded};
+  }
+  // A block with one table has no English choice to record.
+  EXPECT_EQ(ShownByUninstaller(one, kEnglishTextsRecorded, 1251, kRussian), "Weiter");
+}
+
 }  // namespace
 }  // namespace scrsetup

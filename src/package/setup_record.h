@@ -34,7 +34,11 @@
 //   0x18a  bool       AddUninstallEntry
 //   0x18b  bool       CreateProgramGroup
 //   0x18c  bool       CreateDesktopShortcut
-//   0x18d  3 reserved
+//   0x18d  uint8      UninstallLanguage  in an uninstaller: the language
+//                                        table its installation showed
+//                                        (lang/language_choice.h); 0 in a
+//                                        setup package
+//   0x18e  2 reserved
 //   0x190  int32      ExtrasSize
 //   0x194  int32      ReadmeSize         <= 0: no readme
 //   0x198  int32      LicenseSize        <= 0: no licence
@@ -90,7 +94,8 @@ struct SetupRecord {
   uint8_t AddUninstallEntry;
   uint8_t CreateProgramGroup;
   uint8_t CreateDesktopShortcut;
-  uint8_t reserved_alignment[3];
+  uint8_t UninstallLanguage;
+  uint8_t reserved_alignment[2];
   int32_t ExtrasSize;
   int32_t ReadmeSize;
   int32_t LicenseSize;
@@ -112,6 +117,7 @@ static_assert(offsetof(SetupRecord, Title) == 0x104);
 static_assert(offsetof(SetupRecord, WebAddress) == 0x124);
 static_assert(offsetof(SetupRecord, AddUninstallEntry) == 0x18a);
 static_assert(offsetof(SetupRecord, CreateProgramGroup) == 0x18b);
+static_assert(offsetof(SetupRecord, UninstallLanguage) == 0x18d);
 static_assert(offsetof(SetupRecord, CreateDesktopShortcut) == 0x18c);
 static_assert(offsetof(SetupRecord, ExtrasSize) == 0x190);
 static_assert(offsetof(SetupRecord, ReadmeSize) == 0x194);

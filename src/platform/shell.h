@@ -11,7 +11,9 @@ namespace scrsetup {
 enum class SpecialFolder {
   kDesktop = 0,
   kPrograms = 2,
-  kLocalAppData = 28,  // the user's local (not roaming) application data
+  kCommonPrograms = 23,  // the Start-menu programs folder of every user
+  kCommonDesktop = 25,   // the desktop folder of every user
+  kLocalAppData = 28,    // the user's local (not roaming) application data
   kProgramFiles = 38,
 };
 

@@ -156,6 +156,96 @@ TEST_F(UninstallTest, TheChosenTableServesTheInstallationAndTheUninstaller) {
   EXPECT_FALSE(machine.files.HasFile("C:\\Users\\Tester\\Desktop\\Prosmotr Aurora.lnk"));
 }
 
+// The removal looks for the names the installation made, whoever removes
+// it: the uninstaller speaks the table its installation showed.
+TEST_F(UninstallTest, RemovesUnderAnotherUsersLanguage) {
+  const std::string language =
+      "Setup\r\nUninstall=Entfernen\r\nReadme=Liesmich\r\nPreview=Vorschau\r\n"
+      "Setup main 0407 1252\r\n"
+      "Setup 040C 1252\r\nUninstall=Supprimer\r\nReadme=Lisezmoi\r\nPreview=Apercu\r\n";
+  struct Remover {
+    const char* name;
+    int code_page;
+    uint16_t ui_language;
+  } const removers[] = {{"a German", 1252, 0x0407},
+                        {"an Englishman", 1252, 0x0809},
+                        {"a Russian under 1251", 1251, 0x0419}};
+  for (const Remover& remover : removers) {
+    SCOPED_TRACE(remover.name);
+    FakeMachine machine;
+    machine.system.ui_language = 0x040C;  // installed by a French user
+    PackageBuilder package = RegisteringPackage();
+    package.language = language;
+    WizardRun run(machine, package.Bytes(), "setup.exe -silent C:\\Savers");
+    const std::string group = std::string(kGroup) + "\\";
+    ASSERT_TRUE(machine.files.HasFile(group + "Lisezmoi.lnk"));
+    ASSERT_TRUE(machine.files.HasFile("C:\\Savers\\supprimer Aurora.exe"));
+    machine.files.program_path = "C:\\Savers\\supprimer Aurora.exe";
+    machine.app = testing::FakeApplication();
+    machine.system.code_page = remover.code_page;
+    machine.system.ui_language = remover.ui_language;
+    Uninstall(machine, MessageAnswer::kYes, flags_);
+    ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+    EXPECT_EQ(machine.dialogs.shown[0].caption, "Aurora Supprimer");
+    for (const char* left : {"C:\\Savers\\Aurora.scr", "C:\\Savers\\Aurora Lisezmoi.txt",
+                             "C:\\Users\\Tester\\Desktop\\Apercu Aurora.lnk"}) {
+      EXPECT_FALSE(machine.files.HasFile(left)) << left;
+    }
+    EXPECT_FALSE(machine.files.HasFolder(kGroup));
+  }
+}
+
+// The uninstaller of a package with one table is the one it always was.
+TEST_F(UninstallTest, OneTableKeepsTheUninstallerAsBefore) {
+  FakeMachine machine;
+  PackageBuilder package = RegisteringPackage();
+  package.language = "Setup\r\nUninstall=Entfernen\r\n";
+  WizardRun run(machine, package.Bytes(), "setup.exe -silent C:\\Savers");
+  const std::string& written = machine.files.Contents("C:\\Savers\\entfernen Aurora.exe");
+  ASSERT_GE(written.size(), size_t{kTailSize});
+  SetupRecord record;
+  std::memcpy(&record, written.data() + written.size() - kTailSize, kRecordSize);
+  EXPECT_EQ(record.UninstallLanguage, 0);
+}
+
+// A machine-scope installation run as LocalSystem puts its links where
+// every user sees them, and its uninstaller, whoever runs it, removes them.
+TEST_F(UninstallTest, LocalSystemUsesTheCommonFolders) {
+  constexpr char kCommonGroup[] =
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Aurora";
+  constexpr char kCommonDesktopLink[] = "C:\\Users\\Public\\Desktop\\Preview Aurora.lnk";
+  struct Case {
+    const char* name;
+    bool user_scope;
+    bool removed_by_local_system;
+  } const cases[] = {{"removed by LocalSystem", false, true},
+                     {"removed by an administrator", false, false},
+                     {"a user-scope package", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine machine;
+    machine.system.local_system = true;
+    PackageBuilder package = RegisteringPackage();
+    if (c.user_scope) package.scope = InstallScope::kUser;
+    WizardRun run(machine, package.Bytes() + package.CheckBlockBytes(),
+                  "setup.exe -quiet C:\\Savers");
+    const std::string group = c.user_scope ? kGroup : kCommonGroup;
+    const std::string desktop_link = c.user_scope ? kDesktopLink : kCommonDesktopLink;
+    EXPECT_TRUE(machine.files.HasFile(group + "\\Preview Aurora.lnk"));
+    EXPECT_TRUE(machine.files.HasFile(group + "\\Uninstall Aurora.lnk"));
+    EXPECT_TRUE(machine.files.HasFile(desktop_link));
+    EXPECT_EQ(machine.files.HasFolder(kGroup), c.user_scope);
+    EXPECT_EQ(machine.files.HasFile(kDesktopLink), c.user_scope);
+
+    machine.files.program_path = kUninstaller;
+    machine.app = testing::FakeApplication();
+    machine.system.local_system = c.removed_by_local_system;
+    Uninstall(machine, MessageAnswer::kYes, flags_);
+    EXPECT_FALSE(machine.files.HasFolder(group));
+    EXPECT_FALSE(machine.files.HasFile(desktop_link));
+  }
+}
+
 // The rule runs again in an uninstaller: one whose record still carries the
 // long name finds the file its installation wrote under the short one.
 TEST_F(UninstallTest, AppliesTheShortNameRuleToItsRecord) {

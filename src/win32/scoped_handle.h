@@ -34,6 +34,14 @@ struct FileHandleTraits {
   static void Close(Handle handle) { CloseHandle(handle); }
 };
 
+// A kernel object whose opening function gives NULL on failure (a token, a
+// process, a mutex).
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { CloseHandle(handle); }
+};
+
 struct RegistryKeyTraits {
   using Handle = HKEY;
   static Handle Invalid() { return nullptr; }
@@ -42,5 +50,6 @@ struct RegistryKeyTraits {
 
 using ScopedFileHandle = Scoped<FileHandleTraits>;
 using ScopedKey = Scoped<RegistryKeyTraits>;
+using ScopedKernelHandle = Scoped<KernelHandleTraits>;
 
 }  // namespace scrsetup::win32

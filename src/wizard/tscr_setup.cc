@@ -84,9 +84,14 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   }
   std::optional<std::string> language_text = ReadLanguageText(own_file, PackageEnd_, record_);
   if (!language_text) return false;
-  // One table for the whole run, chosen before any text is shown.
-  const std::optional<std::string_view> section = ChooseLanguageSection(
-      *language_text, platform_.system.AnsiCodePage(), platform_.system.UserUILanguage());
+  // One table for the whole run, chosen before any text is shown; an
+  // uninstaller speaks the one its installation recorded.
+  const uint8_t recorded =
+      kind == PackageKind::kUninstaller ? record_.UninstallLanguage : kLanguageNotRecorded;
+  const std::optional<std::string_view> section =
+      RecordedLanguageSection(*language_text, recorded, platform_.system.AnsiCodePage(),
+                              platform_.system.UserUILanguage());
+  recorded_language_ = RecordLanguage(*language_text, section);
   language_.LoadLanguageTable(section ? std::string_view(*language_text) : std::string_view(),
                               section.value_or(""));
   LangRenameControls();

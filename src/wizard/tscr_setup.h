@@ -99,13 +99,15 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void EndRun(ExitCode silent_code);
   // What the installation and the uninstallation work with, as read so far.
   RunContext Context() const {
-    return RunContext{platform_, flags_, language_, record_, PackageEnd_, check_};
+    return RunContext{platform_, flags_,     language_,
+                      record_,   PackageEnd_, check_, recorded_language_};
   }
 
   Platform& platform_;
   const RunFlags flags_;
   std::unique_ptr<WizardWindow> window_;
   LanguageTable language_;
+  uint8_t recorded_language_ = 0;  // RecordLanguage of the table loaded
   SetupRecord record_;
   int64_t PackageEnd_ = 0;
   CheckBlockRead check_;

@@ -514,6 +514,9 @@ FakeShell::FakeShell(FakeFileSystem& files) : files_(files) {
   special_folders[SpecialFolder::kDesktop] = "C:\\Users\\Tester\\Desktop";
   special_folders[SpecialFolder::kPrograms] =
       "C:\\Users\\Tester\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+  special_folders[SpecialFolder::kCommonPrograms] =
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+  special_folders[SpecialFolder::kCommonDesktop] = "C:\\Users\\Public\\Desktop";
   special_folders[SpecialFolder::kProgramFiles] = "C:\\Program Files";
   special_folders[SpecialFolder::kLocalAppData] = "C:\\Users\\Tester\\AppData\\Local";
   for (const auto& [id, path] : special_folders) files_.AddFolder(*path);

@@ -81,15 +81,17 @@ bool HoldsAuthenticodeCertificate(std::string_view table) {
 }
 
 // The signature store's entries, each matched with the uninstallers the
-// package writes: with its record as built and after the short-name rule.
+// package writes (UninstallerVariants).
 void CheckSignatures(scrsetup::File& file, PackageReport& report) {
   const std::optional<std::vector<scrsetup::StoredSignature>> entries =
       scrsetup::DecodeSignatureStore(report.check.signature_store);
   if (!entries) return;
-  const std::vector<SetupRecord> records = UninstallerRecords(report.record, std::nullopt);
+  const std::vector<UninstallerVariant> variants =
+      UninstallerVariants(file, report.package_end, report.record, std::nullopt)
+          .value_or(std::vector<UninstallerVariant>{});
   std::vector<std::optional<std::string>> uninstallers;
-  for (const SetupRecord& record : records) {
-    uninstallers.push_back(UninstallerBytes(file, report.package_end, record));
+  for (const UninstallerVariant& variant : variants) {
+    uninstallers.push_back(UninstallerBytes(file, report.package_end, variant.record));
   }
   for (const scrsetup::StoredSignature& entry : *entries) {
     StoredSignatureReport& signature = report.signatures.emplace_back();
@@ -99,7 +101,7 @@ void CheckSignatures(scrsetup::File& file, PackageReport& report) {
       const std::optional<std::string>& bytes = uninstallers[i];
       if (bytes && bytes->size() == entry.signed_length &&
           scrsetup::Crc32(0, bytes->data(), bytes->size()) == entry.signed_crc) {
-        signature.uninstaller = i == 0 ? "as built" : "short name";
+        signature.uninstaller = variants[i].label;
       }
     }
     const std::string which = "the stored signature for " + Bytes(entry.signed_length) + " bytes";

@@ -217,8 +217,13 @@ std::optional<Failure> MakeStore(const BuildOptions& options, const PackageCodeP
   if (!written) {
     return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
   }
-  return MakeSignatureStore(*options.sign_command, *written, package_end,
-                            UninstallerRecords(record, code_page.number()), options.output, store);
+  const std::optional<std::vector<UninstallerVariant>> variants =
+      UninstallerVariants(*written, package_end, record, code_page.number());
+  if (!variants) {
+    return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
+  }
+  return MakeSignatureStore(*options.sign_command, *written, package_end, *variants,
+                            options.output, store);
 }
 
 // The catalogue language of the main table (the first --language entry);

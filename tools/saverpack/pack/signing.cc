@@ -109,19 +109,20 @@ std::optional<Failure> RunSignCommand(std::string_view command, const std::strin
 
 std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::File& package,
                                           int64_t package_end,
-                                          const std::vector<scrsetup::SetupRecord>& records,
+                                          const std::vector<UninstallerVariant>& variants,
                                           const std::string& output, std::string& store) {
-  std::vector<std::string> signed_files(records.size());
-  std::vector<StoredSignature> entries(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
+  std::vector<std::string> signed_files(variants.size());
+  std::vector<StoredSignature> entries(variants.size());
+  for (size_t i = 0; i < variants.size(); ++i) {
     errno = 0;
     const std::optional<std::string> uninstaller =
-        UninstallerBytes(package, package_end, records[i]);
+        UninstallerBytes(package, package_end, variants[i].record);
     if (!uninstaller) {
       return BadInput("--sign: cannot read the package back to write its uninstaller: " +
                       SystemErrorText());
     }
-    const std::string what = i == 0 ? "the uninstaller" : "the uninstaller with the short name";
+    const std::string what =
+        i == 0 ? "the uninstaller" : "the uninstaller (" + variants[i].label + ")";
     std::unique_ptr<WorkFile> work;
     if (auto failure =
             SignBytes(command, *uninstaller, output, what, work, signed_files[i], entries[i])) {

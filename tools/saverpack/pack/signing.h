@@ -22,6 +22,7 @@
 #include "package/setup_record.h"
 #include "platform/file_system.h"
 #include "saverpack/host/failure.h"
+#include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
 
@@ -31,10 +32,10 @@ std::optional<Failure> RunSignCommand(std::string_view command, const std::strin
 
 // The signature store for the package in `package` that ends at
 // `package_end` (its end signature written): one entry for each of
-// `records`, signed by COMMAND in work files beside `output`.
+// `variants`, signed by COMMAND in work files beside `output`.
 std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::File& package,
                                           int64_t package_end,
-                                          const std::vector<scrsetup::SetupRecord>& records,
+                                          const std::vector<UninstallerVariant>& variants,
                                           const std::string& output, std::string& store);
 
 // Signs the finished package at `path` in place with COMMAND and checks

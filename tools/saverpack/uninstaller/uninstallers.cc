@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lang/language_choice.h"
 #include "package/package_reader.h"
 #include "package/short_name.h"
 #include "platform/path_rules.h"
@@ -37,18 +38,34 @@ class MemoryFile : public scrsetup::File {
 
 }  // namespace
 
-std::vector<scrsetup::SetupRecord> UninstallerRecords(const scrsetup::SetupRecord& record,
-                                                      std::optional<int> code_page) {
-  std::vector<scrsetup::SetupRecord> records{record};
+std::optional<std::vector<UninstallerVariant>> UninstallerVariants(
+    scrsetup::File& package, int64_t package_end, const scrsetup::SetupRecord& record,
+    std::optional<int> code_page) {
+  const std::optional<std::string> language_text =
+      scrsetup::ReadLanguageText(package, package_end, record);
+  if (!language_text) return std::nullopt;
+  std::vector<UninstallerVariant> names{{record, "as built"}};
   // The Windows a package is installed on, as far as the rule sees it: the
   // lead bytes of the package's code page.
   scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(code_page.value_or(0)));
   scrsetup::SetupRecord after_rule = record;
   if (scrsetup::ApplyShortNameRule(scrsetup::PathRules(lead_bytes), after_rule) &&
       std::memcmp(&after_rule, &record, sizeof(record)) != 0) {
-    records.push_back(after_rule);
+    names.push_back({after_rule, "short name"});
   }
-  return records;
+  std::vector<UninstallerVariant> variants;
+  for (const uint8_t language : scrsetup::RecordableLanguages(*language_text)) {
+    for (UninstallerVariant variant : names) {
+      variant.record.UninstallLanguage = language;
+      if (language == scrsetup::kEnglishTextsRecorded) {
+        variant.label += ", English";
+      } else if (language > 1) {
+        variant.label += ", table " + std::to_string(language);
+      }
+      variants.push_back(std::move(variant));
+    }
+  }
+  return variants;
 }
 
 std::optional<std::string> UninstallerBytes(scrsetup::File& package, int64_t package_end,

@@ -14,12 +14,24 @@
 
 namespace saverpack {
 
-// The records of the uninstallers the installer writes from a package
-// with `record`, the screensaver's name read in `code_page` (none: bytes
-// as they are): `record` itself and, when the rule changes it, the record
-// after the short-name rule.
-std::vector<scrsetup::SetupRecord> UninstallerRecords(const scrsetup::SetupRecord& record,
-                                                      std::optional<int> code_page);
+// One uninstaller the installer may write from a package: its record and
+// how a report names it ("as built", "short name", with the language table
+// it records after a comma when the package has several: "as built, table
+// 2", "short name, English").
+struct UninstallerVariant {
+  scrsetup::SetupRecord record;
+  std::string label;
+};
+
+// The uninstallers the installer writes from the package in `package`
+// ending at `package_end` with `record`, the screensaver's name read in
+// `code_page` (none: bytes as they are): `record` itself first and, when
+// the rule changes it, the record after the short-name rule; each once for
+// every language table the run may record (lang/language_choice.h) when
+// the package has several. nullopt when the language block cannot be read.
+std::optional<std::vector<UninstallerVariant>> UninstallerVariants(
+    scrsetup::File& package, int64_t package_end, const scrsetup::SetupRecord& record,
+    std::optional<int> code_page);
 
 // The bytes of the uninstaller the installer writes from the package in
 // `package` ending at `package_end` with `record` in memory, unsigned;
