@@ -6,7 +6,8 @@
 # version where the rule applies and one where it does not; so does the
 # temporary copy that removes it, a byte copy. A flipped byte in a stored
 # table is a damaged package. A package built without --sign, or signed by
-# hand afterwards, installs with an unsigned uninstaller.
+# hand afterwards, installs with an unsigned uninstaller. A package with
+# several language tables signs the uninstaller each table makes.
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib/wine.sh"
@@ -69,4 +70,18 @@ for setup in "$plain" "$by_hand"; do
   check_eq 0 "$(wine_run "$setup" -silent "$folder")" "$what: silent installation"
   check '[[ -f "$(unix_path "$folder")/uninstall probe.exe" ]]' "$what: uninstaller written"
   check '! verifies "$(unix_path "$folder")/uninstall probe.exe"' "$what: the uninstaller is unsigned"
+done
+
+# Several language tables: the uninstaller records the table its run showed,
+# and the store holds a signature for each: French under fr_FR, the English
+# texts where no table is written in the code page (pl_PL, 1250).
+source "$here/lib/code_pages.sh"
+tables=$E2E_TEST_DIR/Tables-setup.exe
+"$SAVERPACK" build -o "$tables" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Tables \
+  --language de,fr --sign "$SIGN_COMMAND" >/dev/null || fail "saverpack build --sign failed"
+for locale in fr_FR pl_PL; do
+  use_locale "$locale"
+  check_eq 0 "$(wine_run "$tables" -silent "C:\\Tables\\$locale")" "$locale: silent installation"
+  uninstaller=$(find "$(drive_c)/Tables/$locale" -name '*.exe')
+  check 'verifies "$uninstaller"' "$locale: the uninstaller ($(basename "$uninstaller")) verifies"
 done
