@@ -4,7 +4,7 @@
     python3 make_pictures.py [OUTPUT_FOLDER]     (default: this script's folder)
 
 Writes:
-  setup.ico       application icon, a monitor with an install arrow (16, 24, 32, 48)
+  setup.ico       application icon, a monitor with an install arrow (16, 32, 48)
   pictures.pal    the palette the four pictures below share
   header48.pic    monitor picture of the white header band, 48 x 48
   header72.pic    the same picture for 150 % scaling, 72 x 72
@@ -12,8 +12,11 @@ Writes:
   folder48.pic    the same for 150 % scaling, 48 x 48
 
 Every picture is drawn from shapes at its final size (4 x 4 samples per
-pixel), so the larger variants are as sharp as the small ones. The icon is
-32-bit with alpha and an AND mask, as the shell reads it. The wizard's own
+pixel), so the larger variants are as sharp as the small ones. The icon's
+16 and 32 pixel images are 32-bit with alpha and an AND mask, which every
+shell since Windows XP reads; the 48 pixel image is PNG-compressed (read
+since Windows Vista), a third of its bitmap's bytes in a program that must
+stay small. Windows draws the 24 pixel size from the 32. The wizard's own
 pictures are stored small, as src/platform/picture_codes.h draws them: 256
 colours with alpha shared by all four, pixels coded in runs (the header
 pictures lie on the band's white, the folder's edges keep their alpha).
@@ -24,6 +27,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 SAMPLES = 4  # per axis and pixel
 
@@ -214,13 +218,30 @@ def icon_image(pixels):
     return header + bytes(colour) + bytes(mask)
 
 
+def png_image(pixels):
+    """One icon image as a PNG file: 8-bit RGBA, no filter, zlib at level 9."""
+    size = len(pixels)
+    raw = b''.join(b'\0' + bytes(v for pixel in row for v in to_bytes(pixel)) for row in pixels)
+
+    def chunk(kind, body):
+        return (struct.pack('>I', len(body)) + kind + body +
+                struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+# The icon's sizes; those from PNG_ICON_SIZE up are stored as PNG.
+ICON_SIZES = (16, 32, 48)
+PNG_ICON_SIZE = 48
+
+
 def write_icon(path, images):
     entries = bytearray()
     data = bytearray()
     offset = 6 + 16 * len(images)
     for pixels in images:
-        image = icon_image(pixels)
         size = len(pixels)
+        image = png_image(pixels) if size >= PNG_ICON_SIZE else icon_image(pixels)
         entries += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(image), offset + len(data))
         data += image
     with open(path, 'wb') as f:
@@ -341,7 +362,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     write_icon(os.path.join(folder, 'setup.ico'),
                [render(size, 48, monitor_layers(detailed=size >= 32) + install_arrow_layers())
-                for size in (16, 24, 32, 48)])
+                for size in ICON_SIZES])
     write_pictures(folder,
                    [('header%d' % size, on_white(render(size, 48, monitor_layers(detailed=True))))
                     for size in (48, 72)] +
