@@ -43,7 +43,7 @@ std::unique_ptr<TSCRSetup> Uninstall(FakeMachine& machine, MessageAnswer answer,
                                      const RunFlags& flags) {
   machine.dialogs.answers = {answer};
   machine.system.random_numbers = {4711};
-  auto setup = std::make_unique<TSCRSetup>(machine.platform, flags);
+  auto setup = std::make_unique<TSCRSetup>(machine.platform, flags, machine.log);
   setup->FormCreate();
   return setup;
 }
