@@ -91,7 +91,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   language_.LoadLanguageTable(section ? std::string_view(*language_text) : std::string_view(),
                               section.value_or(""));
   LangRenameControls();
-  LogStart(kind, section ? *section : std::string_view("English"));
+  LogStart(kind, section && !language_text->empty() ? *section : std::string_view("English"));
   // Block sizes that do not add up would make the payload and the blocks be
   // read from the wrong places: a truncated screensaver reported as installed.
   // A setup package's payload is copied from PackageEnd - PayloadSize and its
