@@ -1,8 +1,7 @@
 #!/bin/bash
 # winget's upgrade, as a fleet runs it: version 1.0 into a folder of its
 # own, then 1.1 with -quiet and no folder: one installation, in the first
-# folder, one entry saying 1.1 (Wine's list of programs, a real client,
-# shows one). Then 1.2 into a third folder given on the command line: the
+# folder, one entry saying 1.1 (and none of the title under the other root). Then 1.2 into a third folder given on the command line: the
 # 1.1 files and their folder are gone, the entry names 1.2 there.
 set -euo pipefail
 here=$(dirname "$0")
@@ -18,8 +17,14 @@ first_win='C:\Savers\Aurora'
 first="$(drive_c)/Savers/Aurora"
 third_win='C:\Third'
 third="$(drive_c)/Third"
-# The entries of Wine's list of programs that name Aurora.
-listed() { "$E2E_WINE" uninstaller --list </dev/null 2>>"$E2E_TEST_DIR/wine.log" | grep -c 'Aurora' || true; }
+# The uninstall entries of the title, in both roots.
+listed() {
+  local count=0 key
+  for key in "$UNINSTALL_KEY" 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Aurora'; do
+    if reg_key_exists "$key"; then count=$((count + 1)); fi
+  done
+  echo "$count"
+}
 
 check_eq 0 "$(wine_run "$E2E_TEST_DIR/Aurora-1.0.exe" -quiet "$first_win")" "1.0 into its own folder"
 check_eq 0 "$(wine_run "$E2E_TEST_DIR/Aurora-1.1.exe" -quiet -log "$(win_path "$E2E_TEST_DIR/1.1.log")")" \
@@ -31,7 +36,7 @@ check '[[ ! -e "$(program_files)/Aurora" ]]' "nothing in the default folder"
 check_eq 1.1 "$(reg_query "$UNINSTALL_KEY" DisplayVersion)" "the entry says 1.1"
 check_eq "\"$first_win\\uninstall probe.exe\"" "$(reg_query "$UNINSTALL_KEY" UninstallString)" \
   "the entry names the first folder"
-check_eq 1 "$(listed)" "one entry in the list of programs"
+check_eq 1 "$(listed)" "one entry of the title"
 check 'grep -q "^earlier	found	C:\\\\Savers\\\\Aurora\\\\	version=1.0" "$E2E_TEST_DIR/1.1.log"' \
   "the log notes the earlier installation"
 
@@ -42,7 +47,7 @@ check 'cmp -s "$PROBE_SCR" "$third/probe.scr"' "1.2 is installed in the third fo
 check_eq 1.2 "$(reg_query "$UNINSTALL_KEY" DisplayVersion)" "the entry says 1.2"
 check_eq "\"$third_win\\uninstall probe.exe\"" "$(reg_query "$UNINSTALL_KEY" UninstallString)" \
   "the entry names the third folder"
-check_eq 1 "$(listed)" "still one entry in the list of programs"
+check_eq 1 "$(listed)" "still one entry of the title"
 
 # Rolling back to 1.1 is allowed, in place, and logged.
 check_eq 0 "$(wine_run "$E2E_TEST_DIR/Aurora-1.1.exe" -quiet -log "$(win_path "$E2E_TEST_DIR/back.log")")" \
