@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "install/failure_report.h"
 #include "install/held_file.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
@@ -114,8 +113,12 @@ UninstallResult RemoveInstallation(const RunContext& context) {
   const FileRemoval removal =
       installed->empty() ? FileRemoval::kGone : RemoveScreensaverFile(context, *installed);
   if (removal == FileRemoval::kKept) {
-    ReportFailure(context, FillPlaceholder(context.Translate(kTextFileInUse), kTextFileInUse,
-                                           *installed));
+    // Shown as the uninstaller's other messages are: in every mode but -quiet.
+    if (!context.flags.QuietMode) {
+      platform.dialogs.ShowMessage(
+          FillPlaceholder(context.Translate(kTextFileInUse), kTextFileInUse, *installed),
+          kApplicationTitle, MessageButtons::kOk, MessageIcon::kError);
+    }
     return UninstallResult::kFileKept;
   }
   PurgeSettings(platform.registry, title);

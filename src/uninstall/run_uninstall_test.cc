@@ -532,6 +532,12 @@ TEST_F(UninstallTest, AHeldScreensaverIsEndedScheduledOrKeepsEverything) {
       {"standard user", kOtherProgramStandardUser, false, kExitOk, true, true,
        "The file C:\\Savers\\Aurora.scr is in use and cannot be removed. Close the program that "
        "uses it, then try again."},
+      // -silent changes nothing in an uninstaller's messages; its exit code
+      // tells as -quiet's does.
+      {"standard user, -silent", kOtherProgramStandardUser, false, kExitPackageUnreadable, true,
+       true,
+       "The file C:\\Savers\\Aurora.scr is in use and cannot be removed. Close the program that "
+       "uses it, then try again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -543,8 +549,9 @@ TEST_F(UninstallTest, AHeldScreensaverIsEndedScheduledOrKeepsEverything) {
       ++machine.files.Entry(screensaver).open_count;
     }
     machine.session.administrator = c.holder != kOtherProgramStandardUser;
+    const bool silent = std::string(c.name).find("-silent") != std::string::npos;
     EXPECT_EQ(RunProgram(machine.platform, std::string("\"uninstall Aurora.exe\"") +
-                                               (c.quiet ? " -quiet" : "")),
+                                               (c.quiet ? " -quiet" : silent ? " -silent" : "")),
               c.exit_code);
     EXPECT_TRUE(machine.processes.running.empty());
     EXPECT_EQ(machine.files.HasFile(screensaver), c.file_stays);
