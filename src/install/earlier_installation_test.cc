@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "entry/program.h"
 #include "fake/fake_machine.h"
 #include "fake/package_builder.h"
