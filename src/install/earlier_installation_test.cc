@@ -113,17 +113,15 @@ TEST(EarlierInstallation, TheWizardStartsInTheEarlierFolder) {
 }
 
 // An entry of this title in the other root that names the new folder, or
-// an uninstaller that is gone, is stale and goes; one naming another
-// existing installation stays (it is another's).
+// an uninstaller that is gone, is stale and goes.
 TEST(EarlierInstallation, StaleEntriesInTheOtherRootGo) {
   struct Case {
     const char* name;
     const char* other_uninstaller;
     bool other_exists;
-    bool stays;
   } cases[] = {
-      {"same folder", "C:\\Savers\\uninstall Aurora.exe", true, false},
-      {"uninstaller gone", "D:\\Gone\\uninstall Aurora.exe", false, false},
+      {"same folder", "C:\\Savers\\uninstall Aurora.exe", true},
+      {"uninstaller gone", "D:\\Gone\\uninstall Aurora.exe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +130,7 @@ TEST(EarlierInstallation, StaleEntriesInTheOtherRootGo) {
     machine.registry.SetString(RegistryRoot::kCurrentUser, kEntryKey, "UninstallString",
                                std::string("\"") + c.other_uninstaller + "\"");
     ASSERT_EQ(RunSetup(machine, "1.0", "-quiet C:\\Savers"), kExitOk);
-    EXPECT_EQ(machine.registry.HasKey(RegistryRoot::kCurrentUser, kEntryKey), c.stays);
+    EXPECT_FALSE(machine.registry.HasKey(RegistryRoot::kCurrentUser, kEntryKey));
     EXPECT_EQ(Entry(machine, RegistryRoot::kLocalMachine, "DisplayVersion"), "1.0");
   }
 }
@@ -157,6 +155,24 @@ TEST(EarlierInstallation, AHeldEarlierScreensaverIsEndedOrScheduled) {
     EXPECT_EQ(machine.files.scheduled_deletions,
               other_program ? std::vector<std::string>{"D:\\Old\\Aurora.scr"}
                             : std::vector<std::string>{});
+  }
+}
+
+// A reinstallation into the same folder ends a screensaver running from the
+// file it replaces; only a file that stays held fails it (exit code 2, the
+// earlier installation whole).
+TEST(EarlierInstallation, AReinstallationEndsTheScreensaverItReplaces) {
+  for (bool endable : {true, false}) {
+    SCOPED_TRACE(endable ? "ends" : "cannot be ended");
+    FakeMachine machine;
+    ASSERT_EQ(RunSetup(machine, "1.0", "-quiet D:\\Old"), kExitOk);
+    machine.processes.RunFrom("D:\\Old\\Aurora.scr");
+    machine.processes.running.back().endable = endable;
+    EXPECT_EQ(RunSetup(machine, "1.1", "-quiet"), endable ? kExitOk : kExitInstallFailed);
+    EXPECT_EQ(machine.processes.running.empty(), endable);
+    EXPECT_EQ(machine.files.Contents("D:\\Old\\Aurora.scr"),
+              endable ? "screensaver 1.1" : "screensaver 1.0");
+    EXPECT_EQ(Entry(machine, RegistryRoot::kLocalMachine, "DisplayVersion"), endable ? "1.1" : "1.0");
   }
 }
 
