@@ -14,10 +14,16 @@ if(NOT LZMA_SDK_DIR)
   message(FATAL_ERROR "LzmaDec.c not found in /usr/include/lzma: install Debian's lzma-dev (make deps)")
 endif()
 
-# The SDK's own files, built as they come: its warnings are not ours. The
-# decoder runs over every installed byte, so it is built for speed.
+# The SDK's own files, built as they come: its warnings are not ours. In
+# the stubs the decoder is built for size like the rest (at -O2 it is
+# 7 KiB larger, more than the i686 stub has room for).
 add_library(lzma_sdk_decoder STATIC ${LZMA_SDK_DIR}/LzmaDec.c)
-target_compile_options(lzma_sdk_decoder PRIVATE -w -O2 PUBLIC -iquote ${LZMA_SDK_DIR})
+target_compile_options(lzma_sdk_decoder PRIVATE -w $<IF:$<BOOL:${WIN32}>,-Os,-O2>
+                       -fno-asynchronous-unwind-tables PUBLIC -iquote ${LZMA_SDK_DIR})
+# The SDK's smaller form of its bit-tree loops, for the stubs.
+if(WIN32)
+  target_compile_definitions(lzma_sdk_decoder PRIVATE _LZMA_SIZE_OPT)
+endif()
 
 add_library(lzma_sdk_encoder STATIC ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzFind.c)
 target_compile_definitions(lzma_sdk_encoder PUBLIC _7ZIP_ST)
