@@ -141,7 +141,9 @@ DecodeStatus PayloadDecoder::Finish(InstalledBytesSink& sink) {
   if (coding_.method == PayloadMethod::kStored) return DecodeStatus::kOk;
   if (!lzma_ || installed_ != coding_.installed_size) return Fail(DecodeStatus::kDamaged);
   if (!lzma_->ended) {
-    const unsigned char* none = nullptr;
+    // No input, but a real address: the SDK does arithmetic on it.
+    const unsigned char nothing = 0;
+    const unsigned char* none = &nothing;
     size_t count = 0;
     const DecodeStatus ended = Decode(none, count, true, sink);
     if (ended != DecodeStatus::kOk) return ended;
