@@ -101,7 +101,7 @@ std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dict
   props.lc = 3;
   props.lp = 0;
   props.pb = 2;
-  props.fb = 273;
+  props.fb = 64;
   props.writeEndMark = 0;
   props.numThreads = 1;
   EncodedPayload payload;

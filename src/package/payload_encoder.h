@@ -1,9 +1,11 @@
 // The authoring tool's side of payload_decoder.h: a screensaver coded as an
 // LZMA payload (method 1), with the Payload field's facts. The LZMA SDK's
-// encoder (LzmaEnc, public domain, Debian's lzma-dev) codes it at its
-// strongest setting with a dictionary of min(size, kMaxLzmaDictionary)
-// (at least 4 KiB), lc 3, lp 0, pb 2, without an end marker; the same
-// input gives the same bytes on every host.
+// encoder (LzmaEnc, public domain, Debian's lzma-dev) codes it at level 9
+// (binary-tree match finder, optimal parsing) with 64 fast bytes (273 made
+// the example's screensaver larger and no other input measurably smaller),
+// a dictionary of min(size, kMaxLzmaDictionary) (at least 4 KiB), lc 3,
+// lp 0, pb 2, without an end marker; the same input gives the same bytes
+// on every host.
 #pragma once
 
 #include <cstdint>
