@@ -571,6 +571,20 @@ first_page_ms() {
     echo "$ms"
 }
 
+# The build folder of ARCH's Windows programs: win32 for i686, else win64.
+build_of() { [[ $1 == i686 ]] && echo win32 || echo win64; }
+
+# In a subshell: starts the Wine prefix NAME_ARCH for ARCH (e2e_begin, whose
+# EXIT trap ends it) and sets `drive` (its C:) and `bench` (C:\bench, made).
+begin_arch_prefix() {
+    export E2E_WORK=$out/e2e E2E_TEST_NAME=$1_$2 E2E_ARCH=$2
+    source "$root/tests/e2e/lib/wine.sh"
+    e2e_begin
+    drive=$WINEPREFIX/drive_c
+    bench=$drive/bench
+    mkdir -p "$bench"
+}
+
 # Runs in a subshell: e2e_begin's EXIT trap ends it. ARCH (x86_64 or i686)
 # picks the Wine and the stub; TARGET the peer's target of the same width.
 # The same small installation by both, as in section 3: the probe
@@ -585,13 +599,8 @@ first_page_ms() {
 peer_bench() {
     local arch=$1 target=$2 stub=$3 runs=${BENCH_PEER_RUNS:-15} bench drive i
     local ours=() peer=() ours_page=() peer_page=()
-    export E2E_WORK=$out/e2e E2E_TEST_NAME=peer_$arch E2E_ARCH=$arch
-    source "$root/tests/e2e/lib/wine.sh"
-    e2e_begin
-    drive=$WINEPREFIX/drive_c
-    bench=$drive/bench
-    mkdir -p "$bench"
-    cp "$root/build/$([[ $arch == i686 ]] && echo win32 || echo win64)/bin/probe.scr" "$bench/probe.scr"
+    begin_arch_prefix peer "$arch"
+    cp "$root/build/$(build_of "$arch")/bin/probe.scr" "$bench/probe.scr"
     echo "Read me" >"$bench/readme.txt"
     "$SAVERPACK" build -o "$bench/Small-setup.exe" --stub "$stub" --screensaver "$bench/probe.scr" \
         --title Small --readme "$bench/readme.txt" --uninstall-entry --program-group --desktop-shortcut >/dev/null
@@ -648,19 +657,26 @@ code_segment_line() (
     e2e_probe_code_segment
 )
 
-if wanted 6; then
-    heading "6. fixed cost against the peer installer, like for like, under Wine"
-    (peer_bench x86_64 amd64-unicode "$SETUP_EXE")
+# Runs "BENCH ARCH TARGET STUB" in a subshell for x86_64 (the peer's
+# amd64-unicode target) and, where this machine runs 32-bit code, for i686
+# (x86-unicode).
+for_each_arch() {
+    ("$1" x86_64 amd64-unicode "$SETUP_EXE")
     if [[ ${BENCH_I686:-auto} == 0 ]]; then
         echo "  i686: skipped (BENCH_I686=0)"
     else
         segment=$(code_segment_line)
         if [[ $segment == "32-bit code segment: yes"* ]]; then
-            (peer_bench i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
+            ("$1" i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
         else
             echo "  i686: skipped: this machine cannot run 32-bit Windows code ($segment)"
         fi
     fi
+}
+
+if wanted 6; then
+    heading "6. fixed cost against the peer installer, like for like, under Wine"
+    for_each_arch peer_bench
 fi
 
 if wanted 7; then
@@ -695,13 +711,8 @@ peer_lzma_package() {
 lzma_bench() {
     local arch=$1 target=$2 stub=$3 runs=${BENCH_LZMA_RUNS:-5} mib=${BENCH_LZMA_MIB:-64} bench drive i
     local ours=() peer=() stored=() sizes ours_size peer_size peer_empty ours_payload peer_payload
-    export E2E_WORK=$out/e2e E2E_TEST_NAME=lzma_$arch E2E_ARCH=$arch
-    source "$root/tests/e2e/lib/wine.sh"
-    e2e_begin
-    drive=$WINEPREFIX/drive_c
-    bench=$drive/bench
-    mkdir -p "$bench"
-    local saver="$root/build/$([[ $arch == i686 ]] && echo win32 || echo win64)/bin/Aurora.scr"
+    begin_arch_prefix lzma "$arch"
+    local saver="$root/build/$(build_of "$arch")/bin/Aurora.scr"
     local example=(--readme "$root/examples/aurora/readme.txt" --license "$root/examples/aurora/license.txt"
                    --uninstall-entry --program-group --desktop-shortcut)
     "$SAVERPACK" build -o "$bench/Aurora-setup.exe" --stub "$stub" --screensaver "$saver" --title Aurora \
@@ -777,15 +788,5 @@ lzma_bench() {
 if wanted 8; then
     heading "8. LZMA against the peer installer's solid LZMA, under Wine"
     command -v makensis >/dev/null || fail "makensis is missing: make bench installs nsis"
-    (lzma_bench x86_64 amd64-unicode "$SETUP_EXE")
-    if [[ ${BENCH_I686:-auto} == 0 ]]; then
-        echo "  i686: skipped (BENCH_I686=0)"
-    else
-        segment=$(code_segment_line)
-        if [[ $segment == "32-bit code segment: yes"* ]]; then
-            (lzma_bench i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
-        else
-            echo "  i686: skipped: this machine cannot run 32-bit Windows code ($segment)"
-        fi
-    fi
+    for_each_arch lzma_bench
 fi

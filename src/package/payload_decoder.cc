@@ -4,19 +4,10 @@
 #include <cstdlib>
 
 #include "package/crc32.h"
-
-// The SDK's Types.h includes windows.h on Windows only to name WRes, which
-// the decoder does not use; the core keeps clear of windows.h.
-#pragma push_macro("_WIN32")
-#undef _WIN32
-#include "LzmaDec.h"
-#pragma pop_macro("_WIN32")
+#include "package/lzma_sdk.h"
 
 namespace scrsetup {
 namespace {
-
-void* Allocate(void*, size_t size) { return std::malloc(size); }
-void Release(void*, void* address) { std::free(address); }
 
 // The smallest window the SDK works with.
 constexpr uint64_t kMinWindow = 1u << 12;
@@ -32,7 +23,7 @@ struct PayloadDecoder::Lzma {
   Lzma(const Lzma&) = delete;
   Lzma& operator=(const Lzma&) = delete;
 
-  ISzAlloc allocator{Allocate, Release};
+  ISzAlloc allocator = MallocAllocator();
   CLzmaDec state;
   Byte* window = nullptr;  // the state's dictionary, owned here
   bool ended = false;      // the end marker was read

@@ -5,18 +5,10 @@
 #include <cstring>
 
 #include "package/crc32.h"
-
-// As in payload_decoder.cc: the SDK's Types.h would bring in windows.h.
-#pragma push_macro("_WIN32")
-#undef _WIN32
-#include "LzmaEnc.h"
-#pragma pop_macro("_WIN32")
+#include "package/lzma_sdk.h"
 
 namespace scrsetup {
 namespace {
-
-void* Allocate(void*, size_t size) { return std::malloc(size); }
-void Release(void*, void* address) { std::free(address); }
 
 // Where the encoder's input comes from: a File, or bytes in memory.
 class Source {
@@ -90,7 +82,7 @@ struct OutStream {
 };
 
 std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dictionary) {
-  ISzAlloc allocator{Allocate, Release};
+  ISzAlloc allocator = MallocAllocator();
   CLzmaEncHandle encoder = LzmaEnc_Create(&allocator);
   if (!encoder) return std::nullopt;
   CLzmaEncProps props;
