@@ -28,6 +28,14 @@
 #      against x86-unicode where the machine runs 32-bit code (BENCH_I686=0
 #      skips the probe)
 #   7. the CRC-32 paths over 512 MiB in memory (crc32_bench)
+#   8. LZMA against the peer installer's solid LZMA (bench/peer_lzma.nsi):
+#      package sizes of the example (screensaver, readme, licence; licence
+#      and folder pages) and the stored screensaver against the peer's
+#      coding of it; silent installation of a BENCH_LZMA_MIB (default 64)
+#      MiB payload, half random and half text, BENCH_LZMA_RUNS (default 5)
+#      interleaved pairs, with the same package stored as a reference; and
+#      decoding that payload's stream (lzma_decode_bench) against "xz -d" of
+#      the same stream. x86_64, and i686 where the machine runs 32-bit code
 #
 # Settings: BENCH_SECTIONS="1 6 7" runs only those sections; BENCH_MAP=0 skips the map build; BENCH_MAP_DIR (default
 # ${TMPDIR:-/tmp}/scrsetup-bench-map-win32) is where it goes. SETUP_EXE
@@ -38,13 +46,14 @@ out=$root/build/bench
 SAVERPACK=${SAVERPACK:-$root/build/native/bin/saverpack}
 LOCATE_BENCH=${LOCATE_BENCH:-$root/build/native/bin/locate_package_bench}
 CRC32_BENCH=${CRC32_BENCH:-$root/build/native/bin/crc32_bench}
+LZMA_DECODE_BENCH=${LZMA_DECODE_BENCH:-$root/build/native/bin/lzma_decode_bench}
 STUB_GOAL_I686=$((128 * 1024))
 SETUP_EXE=${SETUP_EXE:-$root/build/win64/bin/setup.exe}
 mkdir -p "$out"
 
 heading() { printf '\n== %s\n' "$*"; }
 # Whether section $1 runs: BENCH_SECTIONS (default: all) lists the ones to run.
-wanted() { [[ " ${BENCH_SECTIONS:-1 2 3 3b 4 5 6 7} " == *" $1 "* ]]; }
+wanted() { [[ " ${BENCH_SECTIONS:-1 2 3 3b 4 5 6 7 8} " == *" $1 "* ]]; }
 kib() { awk -v n="$1" 'BEGIN { printf "%.1f KiB", n / 1024 }'; }
 
 # ------------------------------------------------------------ stub size
@@ -562,6 +571,20 @@ first_page_ms() {
     echo "$ms"
 }
 
+# The build folder of ARCH's Windows programs: win32 for i686, else win64.
+build_of() { [[ $1 == i686 ]] && echo win32 || echo win64; }
+
+# In a subshell: starts the Wine prefix NAME_ARCH for ARCH (e2e_begin, whose
+# EXIT trap ends it) and sets `drive` (its C:) and `bench` (C:\bench, made).
+begin_arch_prefix() {
+    export E2E_WORK=$out/e2e E2E_TEST_NAME=$1_$2 E2E_ARCH=$2
+    source "$root/tests/e2e/lib/wine.sh"
+    e2e_begin
+    drive=$WINEPREFIX/drive_c
+    bench=$drive/bench
+    mkdir -p "$bench"
+}
+
 # Runs in a subshell: e2e_begin's EXIT trap ends it. ARCH (x86_64 or i686)
 # picks the Wine and the stub; TARGET the peer's target of the same width.
 # The same small installation by both, as in section 3: the probe
@@ -576,13 +599,8 @@ first_page_ms() {
 peer_bench() {
     local arch=$1 target=$2 stub=$3 runs=${BENCH_PEER_RUNS:-15} bench drive i
     local ours=() peer=() ours_page=() peer_page=()
-    export E2E_WORK=$out/e2e E2E_TEST_NAME=peer_$arch E2E_ARCH=$arch
-    source "$root/tests/e2e/lib/wine.sh"
-    e2e_begin
-    drive=$WINEPREFIX/drive_c
-    bench=$drive/bench
-    mkdir -p "$bench"
-    cp "$root/build/$([[ $arch == i686 ]] && echo win32 || echo win64)/bin/probe.scr" "$bench/probe.scr"
+    begin_arch_prefix peer "$arch"
+    cp "$root/build/$(build_of "$arch")/bin/probe.scr" "$bench/probe.scr"
     echo "Read me" >"$bench/readme.txt"
     "$SAVERPACK" build -o "$bench/Small-setup.exe" --stub "$stub" --screensaver "$bench/probe.scr" \
         --title Small --readme "$bench/readme.txt" --uninstall-entry --program-group --desktop-shortcut >/dev/null
@@ -639,22 +657,136 @@ code_segment_line() (
     e2e_probe_code_segment
 )
 
-if wanted 6; then
-    heading "6. fixed cost against the peer installer, like for like, under Wine"
-    (peer_bench x86_64 amd64-unicode "$SETUP_EXE")
+# Runs "BENCH ARCH TARGET STUB" in a subshell for x86_64 (the peer's
+# amd64-unicode target) and, where this machine runs 32-bit code, for i686
+# (x86-unicode).
+for_each_arch() {
+    ("$1" x86_64 amd64-unicode "$SETUP_EXE")
     if [[ ${BENCH_I686:-auto} == 0 ]]; then
         echo "  i686: skipped (BENCH_I686=0)"
     else
         segment=$(code_segment_line)
         if [[ $segment == "32-bit code segment: yes"* ]]; then
-            (peer_bench i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
+            ("$1" i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
         else
             echo "  i686: skipped: this machine cannot run 32-bit Windows code ($segment)"
         fi
     fi
+}
+
+if wanted 6; then
+    heading "6. fixed cost against the peer installer, like for like, under Wine"
+    for_each_arch peer_bench
 fi
 
 if wanted 7; then
     heading "7. CRC-32 of 512 MiB in chunks of 100001 bytes, by each path, against memcpy"
     "$CRC32_BENCH"
+fi
+
+# ------------------------------------------ LZMA against the peer's LZMA
+
+# Makes "$2" a screensaver of $1 MiB: the probe screensaver, then random
+# bytes to half the size, then text (Debian's own documentation, repeated
+# as needed) to the full size.
+make_mixed_screensaver() {
+    local size=$(($1 * 1024 * 1024))
+    cp "$root/build/win64/bin/probe.scr" "$2"
+    head -c $((size / 2 - $(stat -c %s "$2"))) /dev/urandom >>"$2"
+    while (($(stat -c %s "$2") < size)); do
+        find /usr/share/doc -name 'changelog*.gz' -print0 | sort -z | xargs -0 zcat -f 2>/dev/null |
+            head -c $((size - $(stat -c %s "$2"))) >>"$2" || true
+    done
+}
+
+# Builds the peer's package: NAME SCREENSAVER SAVER_NAME OUT (bench/peer_lzma.nsi).
+peer_lzma_package() {
+    makensis -V1 -DTARGET="$target" -DNAME="$1" -DSCREENSAVER="$2" -DSAVER="$3" \
+        -DREADME="$root/examples/aurora/readme.txt" -DLICENSE="$root/examples/aurora/license.txt" \
+        -DOUT="$4" "$root/bench/peer_lzma.nsi" >/dev/null || fail "makensis could not build bench/peer_lzma.nsi for $target"
+}
+
+# Runs in a subshell: e2e_begin's EXIT trap ends it. ARCH, TARGET and STUB as
+# for peer_bench.
+lzma_bench() {
+    local arch=$1 target=$2 stub=$3 runs=${BENCH_LZMA_RUNS:-5} mib=${BENCH_LZMA_MIB:-64} bench drive i
+    local ours=() peer=() stored=() sizes ours_size peer_size peer_empty ours_payload peer_payload
+    begin_arch_prefix lzma "$arch"
+    local saver="$root/build/$(build_of "$arch")/bin/Aurora.scr"
+    local example=(--readme "$root/examples/aurora/readme.txt" --license "$root/examples/aurora/license.txt"
+                   --uninstall-entry --program-group --desktop-shortcut)
+    "$SAVERPACK" build -o "$bench/Aurora-setup.exe" --stub "$stub" --screensaver "$saver" --title Aurora \
+        "${example[@]}" >/dev/null
+    "$SAVERPACK" build -o "$bench/Stored-setup.exe" --stub "$stub" --screensaver "$saver" --title Aurora \
+        "${example[@]}" --compress none >/dev/null
+    peer_lzma_package Aurora "$saver" Aurora.scr "$bench/Peer-setup.exe"
+    : >"$bench/empty.scr"
+    peer_lzma_package Aurora "$bench/empty.scr" Aurora.scr "$bench/PeerEmpty-setup.exe"
+    ours_size=$(stat -c %s "$bench/Aurora-setup.exe")
+    peer_size=$(stat -c %s "$bench/Peer-setup.exe")
+    peer_empty=$(stat -c %s "$bench/PeerEmpty-setup.exe")
+    ours_payload=$("$SAVERPACK" inspect --json "$bench/Aurora-setup.exe" |
+        sed -n 's/^ *"ScreensaverSize": *\([0-9]*\).*/\1/p')
+    peer_payload=$((peer_size - peer_empty))
+    printf '  %s: the example (%s, %d bytes; readme, licence), our stub %s (%d bytes)\n' "$arch" \
+        "${saver#"$root"/}" "$(stat -c %s "$saver")" "${stub#"$root"/}" "$(stat -c %s "$stub")"
+    printf '  %-58s %10d\n' "our package, LZMA" "$ours_size"
+    printf '  %-58s %10d\n' "our package, stored (--compress none)" "$(stat -c %s "$bench/Stored-setup.exe")"
+    printf '  %-58s %10d\n' "peer, SetCompressor /SOLID lzma ($target)" "$peer_size"
+    printf '  ours / peer: %sx   target: at most 1.10x\n' "$(ratio "$ours_size" "$peer_size")"
+    printf '  %-58s %10d\n' "our stored screensaver (ScreensaverSize)" "$ours_payload"
+    printf '  %-58s %10d\n' "peer's coding of it (its package with it less without it)" "$peer_payload"
+    printf '  ours / peer: %sx   target: within 1.02x\n' "$(ratio "$ours_payload" "$peer_payload")"
+
+    make_mixed_screensaver "$mib" "$bench/Mixed.scr"
+    "$SAVERPACK" build -o "$bench/Mixed-setup.exe" --stub "$stub" --screensaver "$bench/Mixed.scr" \
+        --title Mixed "${example[@]}" >/dev/null
+    "$SAVERPACK" build -o "$bench/MixedStored-setup.exe" --stub "$stub" --screensaver "$bench/Mixed.scr" \
+        --title Mixed "${example[@]}" --compress none >/dev/null
+    peer_lzma_package Mixed "$bench/Mixed.scr" Mixed.scr "$bench/PeerMixed-setup.exe"
+    cat "$bench"/*.exe >/dev/null  # into the page cache
+    timed_wine 'C:\bench\Mixed-setup.exe' -silent 'C:\Ours' >/dev/null
+    timed_wine 'C:\bench\PeerMixed-setup.exe' /S '/D=C:\Peer' >/dev/null
+    check 'cmp -s "$bench/Mixed.scr" "$drive/Ours/Mixed.scr" && cmp -s "$bench/Mixed.scr" "$drive/Peer/Mixed.scr"' \
+        "both installers installed the same bytes"
+    for ((i = 0; i < runs; i++)); do
+        sleep 0.5  # the screensavers the "install" verb started may still be ending
+        rm -rf "$drive/Ours" "$drive/Peer" "$drive/Stored" 2>/dev/null ||
+            { sleep 2; rm -rf "$drive/Ours" "$drive/Peer" "$drive/Stored"; }
+        if ((i % 2 == 0)); then
+            ours+=("$(timed_wine 'C:\bench\Mixed-setup.exe' -silent 'C:\Ours')")
+            peer+=("$(timed_wine 'C:\bench\PeerMixed-setup.exe' /S '/D=C:\Peer')")
+        else
+            peer+=("$(timed_wine 'C:\bench\PeerMixed-setup.exe' /S '/D=C:\Peer')")
+            ours+=("$(timed_wine 'C:\bench\Mixed-setup.exe' -silent 'C:\Ours')")
+        fi
+        stored+=("$(timed_wine 'C:\bench\MixedStored-setup.exe' -silent 'C:\Stored')")
+    done
+    printf '  %d MiB, half random, half text: ours %d bytes (LZMA), %d (stored); peer %d bytes\n' "$mib" \
+        "$(stat -c %s "$bench/Mixed-setup.exe")" "$(stat -c %s "$bench/MixedStored-setup.exe")" \
+        "$(stat -c %s "$bench/PeerMixed-setup.exe")"
+    printf '  ms of every run: ours %s; peer %s; ours stored %s\n' "${ours[*]}" "${peer[*]}" "${stored[*]}"
+    printf '  %-58s %10s %10s\n' "" median best
+    row "setup.exe -silent, LZMA" "${ours[@]}"
+    row "peer installer /S, solid LZMA" "${peer[@]}"
+    row "reference: setup.exe -silent, the same stored" "${stored[@]}"
+    printf '  ours / peer, median of the pairs'"'"' ratios: %sx   target: at most 1.00x\n' "$(median_ratio ours peer)"
+    if [[ $arch == x86_64 ]]; then
+        "$LZMA_DECODE_BENCH" "$bench/Mixed.scr" "$bench/Mixed.lzma" | sed 's/^/  /'
+        local xz=() t0
+        for ((i = 0; i < 3; i++)); do
+            t0=$(e2e_now_ms)
+            xz -dc --format=lzma "$bench/Mixed.lzma" | cmp -s - "$bench/Mixed.scr" ||
+                fail "xz -d of the stream does not give the screensaver"
+            xz+=($(($(e2e_now_ms) - t0)))
+        done
+        row "reference: xz -dc --format=lzma of the same stream (with cmp)" "${xz[@]}"
+    fi
+    rm -rf "$bench"
+}
+
+if wanted 8; then
+    heading "8. LZMA against the peer installer's solid LZMA, under Wine"
+    command -v makensis >/dev/null || fail "makensis is missing: make bench installs nsis"
+    for_each_arch lzma_bench
 fi

@@ -18,6 +18,7 @@
 #include "lang/english_texts.h"
 #include "package/crc32.h"
 #include "package/package_reader.h"
+#include "package/payload_decoder.h"
 
 namespace scrsetup {
 namespace {
@@ -46,6 +47,20 @@ class PayloadCheck {
   const bool checked_;
   const uint32_t expected_;
   uint32_t crc_ = 0;
+};
+
+// Where the installed bytes go: the payload's temporary file, or nowhere in
+// PreviewOnlyMode.
+class TargetSink : public InstalledBytesSink {
+ public:
+  explicit TargetSink(File* target) : target_(target) {}
+  bool Put(const char* bytes, size_t count) override {
+    const auto size = static_cast<int64_t>(count);
+    return !target_ || target_->Write(bytes, size) == size;
+  }
+
+ private:
+  File* const target_;
 };
 
 // One installation: the values the steps share.
@@ -79,10 +94,13 @@ class Installation {
   // then compares it with the check block.
   [[nodiscard]] CopyOutcome CopyPayload(File& source);
   // The copy loop from `position` (the payload's start), chunk by chunk: each
-  // chunk is written (not in PreviewOnlyMode), added to `check` and shown.
-  // False on a failed or overlong read, a short write, or a payload that
-  // ends before its length.
-  [[nodiscard]] bool CopyPayloadChunks(File& source, int64_t position, PayloadCheck& check);
+  // chunk is added to `check`, decoded as the check block's Payload field
+  // says and written (not in PreviewOnlyMode), and shown. kFailed on a
+  // failed or overlong read, a short write, missing memory, or a payload
+  // that ends before its length; kDamaged when it does not decode to the
+  // bytes the field describes.
+  [[nodiscard]] CopyOutcome CopyPayloadChunks(File& source, int64_t position,
+                                              PayloadCheck& check);
   // Does the window work `pacer` finds due for the bar at `percent`.
   void ShowCopyProgress(ProgressPacer& pacer, int percent);
   [[nodiscard]] bool WriteReadme();
@@ -113,7 +131,7 @@ class Installation {
   std::unique_ptr<StagedFile> payload_;
   std::unique_ptr<StagedFile> readme_;
   std::unique_ptr<StagedFile> uninstaller_;
-  int64_t payload_bytes_ = 0;
+  uint64_t payload_bytes_ = 0;  // installed
 };
 
 InstallResult Installation::Run() {
@@ -225,34 +243,52 @@ CopyOutcome Installation::CopyPayload(File& source) {
   app.SetWaitCursor(true);
   controls.SetWindowEnabled(false);
   PayloadCheck check(context_.check);
-  const bool copied = CopyPayloadChunks(source, position, check);
+  const CopyOutcome copied = CopyPayloadChunks(source, position, check);
   controls.SetWindowEnabled(true);
   app.SetWaitCursor(false);
-  if (!copied) return CopyOutcome::kFailed;
+  if (copied != CopyOutcome::kCopied) return copied;
   return check.Matches() ? CopyOutcome::kCopied : CopyOutcome::kDamaged;
 }
 
-bool Installation::CopyPayloadChunks(File& source, int64_t position, PayloadCheck& check) {
+CopyOutcome Installation::CopyPayloadChunks(File& source, int64_t position,
+                                            PayloadCheck& check) {
   // Position and size of the own file are kept here rather than asked of
   // the file every round: nothing else moves it while the loop runs.
   int64_t remaining = PayloadLength(context_.record);
   const int64_t size = source.Size();
-  if (remaining < 0 || size < 0) return false;
+  if (remaining < 0 || size < 0) return CopyOutcome::kFailed;
+  const PayloadCoding& coding = context_.check.block.payload;
+  PayloadDecoder decoder(coding);
+  TargetSink sink(preview_ ? nullptr : &payload_->file());
   ProgressPacer pacer(context_.platform.system.TickCount());
   std::vector<char> buffer(kCopyChunk);
-  while (remaining > 0 && position < size) {
+  DecodeStatus status = DecodeStatus::kOk;
+  while (remaining > 0 && position < size && status == DecodeStatus::kOk) {
     const int64_t want = std::min(remaining, kCopyChunk);
     const int64_t count = source.Read(buffer.data(), want);
-    if (count <= 0 || count > want) return false;
-    if (!preview_ && payload_->file().Write(buffer.data(), count) != count) return false;
+    if (count <= 0 || count > want) return CopyOutcome::kFailed;
     check.Add(buffer.data(), count);
+    status = decoder.Feed(buffer.data(), static_cast<size_t>(count), sink);
     position += count;
     remaining -= count;
-    payload_bytes_ += count;
-    ShowCopyProgress(pacer, ProgressPercent(position, size));
+    // A stored payload's bar measures the whole file, as it always has; a
+    // compressed one's the bytes installed.
+    ShowCopyProgress(pacer, coding.method == PayloadMethod::kStored
+                                ? ProgressPercent(position, size)
+                                : ProgressPercent(static_cast<int64_t>(decoder.installed()),
+                                                  static_cast<int64_t>(coding.installed_size)));
   }
-  // A payload that ends before its declared length is a damaged package.
-  return remaining == 0;
+  // A payload that ends before its declared length cannot be installed.
+  if (status == DecodeStatus::kOk && remaining != 0) return CopyOutcome::kFailed;
+  if (status == DecodeStatus::kOk) status = decoder.Finish(sink);
+  payload_bytes_ = decoder.installed();
+  switch (status) {
+    case DecodeStatus::kOk: return CopyOutcome::kCopied;
+    case DecodeStatus::kDamaged: return CopyOutcome::kDamaged;
+    case DecodeStatus::kNoMemory:
+    case DecodeStatus::kStopped: break;
+  }
+  return CopyOutcome::kFailed;
 }
 
 void Installation::ShowCopyProgress(ProgressPacer& pacer, int percent) {

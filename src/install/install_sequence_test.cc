@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fake/wizard_run.h"
 #include "fake/pe_image.h"
@@ -327,6 +328,108 @@ TEST(Installation, ADamagedPackageIsReportedAndLeavesNothing) {
             "Example Makers");
   EXPECT_EQ(StringValue(machine, RegistryRoot::kLocalMachine, kEntryKey, "HelpLink"),
             "https://e.org/help");
+}
+
+// Text and random bytes, so the LZMA payload spans several copy chunks.
+std::string ScreensaverBytes(size_t size) {
+  std::string bytes;
+  uint32_t state = 12345;
+  while (bytes.size() < size) {
+    bytes += "Aurora draws its lights frame by frame. ";
+    for (int i = 0; i < 60; ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes += static_cast<char>(state >> 24);
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+// A compressed payload installs what it decodes to; the bar counts the
+// installed bytes, and the uninstaller is the same as from a stored one.
+TEST(Installation, AnLzmaPayloadInstallsTheBytesItDecodesTo) {
+  const std::string screensaver = ScreensaverBytes(600000);
+  PackageBuilder package = ThreeChunkPackage();
+  package.SetLzmaPayload(screensaver);
+  ASSERT_GT(package.payload.size(), 200002u);  // three chunks or more
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    FakeMachine machine;
+    WizardRun run(machine, package.CheckedBytes(), silent ? "setup.exe -silent C:\\S" : "setup.exe");
+    if (!silent) InstallInto(run, "C:\\S");
+    EXPECT_TRUE(machine.dialogs.shown.empty());
+    EXPECT_TRUE(machine.files.Contents("C:\\S\\Aurora.scr") == screensaver);
+    EXPECT_EQ(machine.files.Contents("C:\\S\\uninstall Aurora.exe"),
+              package.UninstallerBytes(package.FinalRecord()));
+    EXPECT_EQ(machine.registry.Value(RegistryRoot::kLocalMachine, kEntryKey, "EstimatedSize")
+                  .value_or(FakeValue{})
+                  .dword,
+              (screensaver.size() + 1023) / 1024);
+    if (!silent) {
+      const std::vector<int>& log = run.window().progress_log;
+      EXPECT_TRUE(std::is_sorted(log.begin(), log.end()));
+      EXPECT_EQ(log.back(), 100);
+      EXPECT_GE(log.size(), 4u);
+    }
+  }
+}
+
+// A stream that does not decode to what the check block's Payload field
+// describes is a damaged package, whatever the way: the message of a
+// corrupted file, exit code 1 when silent, nothing left behind and the
+// earlier installation kept. The stored bytes' own CRC matches in each
+// case, so only the decoding finds it; a preview finds it too.
+TEST(Installation, AnLzmaPayloadThatDoesNotDecodeAsDescribedIsADamagedPackage) {
+  const std::string screensaver = ScreensaverBytes(300000);
+  PackageBuilder good = ThreeChunkPackage();
+  good.SetLzmaPayload(screensaver);
+  struct Case {
+    const char* name;
+    std::function<void(PackageBuilder&)> damage;
+  } cases[] = {
+      {"a flipped byte", [](PackageBuilder& p) { p.payload[p.payload.size() / 2] ^= 0x10; }},
+      {"cut short", [](PackageBuilder& p) { p.payload.resize(p.payload.size() - 3); }},
+      {"a byte after the stream", [](PackageBuilder& p) { p.payload += '\0'; }},
+      {"one installed byte more", [](PackageBuilder& p) { ++p.coding.installed_size; }},
+      {"one installed byte less", [](PackageBuilder& p) { --p.coding.installed_size; }},
+      {"a wrong installed CRC", [](PackageBuilder& p) { p.coding.installed_crc ^= 0x8000; }},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"setup.exe -silent C:\\S", "setup.exe", "setup.exe -previewonly"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + command);
+      FakeMachine machine;
+      const PackageBuilder earlier = ThreeChunkPackage();
+      {
+        WizardRun first(machine, earlier.CheckedBytes(), "setup.exe -silent C:\\S");
+        ASSERT_EQ(first.setup().exit_code(), kExitOk);
+      }
+      (void)machine.files.RemoveFile(machine.files.program_path);
+      const std::vector<std::string> files = machine.files.AllFiles();
+      PackageBuilder damaged = good;
+      c.damage(damaged);
+      WizardRun run(machine, damaged.CheckedBytes(), command);
+      const bool silent = std::string_view(command).find("-silent") != std::string_view::npos;
+      if (!silent) InstallInto(run, "C:\\S");
+      if (silent) {
+        EXPECT_TRUE(machine.dialogs.shown.empty());
+        EXPECT_EQ(run.setup().exit_code(), kExitPackageUnreadable);
+      } else {
+        ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+        EXPECT_EQ(machine.dialogs.shown[0].text, "The file is corrupted. Setup can not continue.");
+      }
+      std::vector<std::string> now = machine.files.AllFiles();
+      now.erase(std::remove(now.begin(), now.end(), machine.files.program_path), now.end());
+      EXPECT_EQ(now, files);
+      EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora.scr"), earlier.payload);
+    }
+  }
+  // The same package whole installs, and a preview of it ends normally.
+  FakeMachine machine;
+  WizardRun preview(machine, good.CheckedBytes(), "setup.exe -previewonly");
+  InstallInto(preview, "C:\\S");
+  ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+  EXPECT_EQ(machine.dialogs.shown[0].icon, MessageIcon::kInformation);
+  EXPECT_FALSE(machine.files.FileExists("C:\\S\\Aurora.scr"));
 }
 
 // A reinstallation that fails keeps the earlier installation as it was.

@@ -35,6 +35,17 @@ constexpr FactField kFactFields[] = {
     {CheckFieldId::kHelpLink, &PackageFacts::help_link, "the help link"},
 };
 
+// Field 6; false when it is not 13 bytes or names a method this reader
+// cannot decode.
+bool ReadPayloadField(std::string_view bytes, PayloadCoding& coding) {
+  if (bytes.size() != sizeof(PayloadField)) return false;
+  const auto field = LoadLittleEndian<PayloadField>(bytes, 0);
+  const auto method = PayloadMethod{field.Method};
+  if (method != PayloadMethod::kStored && method != PayloadMethod::kLzma) return false;
+  coding = {method, field.InstalledSize, field.InstalledCrc};
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string* problem) {
@@ -47,7 +58,12 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
   header.TailCrc = block.tail_crc;
   std::string bytes;
   AppendLittleEndian(bytes, header);
-  const int64_t store_field = block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0;
+  // The room the fields after the facts take.
+  const int64_t store_field =
+      (block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0) +
+      (block.payload.method != PayloadMethod::kStored
+           ? kFieldHeaderSize + static_cast<int64_t>(sizeof(PayloadField))
+           : 0);
   for (const FactField& field : kFactFields) {
     const std::string& text = block.facts.*field.text;
     if (text.empty()) continue;
@@ -69,6 +85,12 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
   if (block.scope == InstallScope::kUser) {
     PutFieldHeader(bytes, CheckFieldId::kInstallScope, kUserScopeText.size());
     bytes += kUserScopeText;
+  }
+  if (block.payload.method != PayloadMethod::kStored) {
+    PutFieldHeader(bytes, CheckFieldId::kPayload, sizeof(PayloadField));
+    AppendLittleEndian(bytes, PayloadField{static_cast<uint8_t>(block.payload.method),
+                                           block.payload.installed_size,
+                                           block.payload.installed_crc});
   }
   if (block.store_size != 0) {
     PutFieldHeader(bytes, CheckFieldId::kSignatureStore, kStoreFieldSize);
@@ -130,6 +152,10 @@ CheckBlockRead DecodeCheckBlock(std::string_view after) {
       if (length != kStoreFieldSize) return read;
       block.store_size = LoadLittleEndian<uint32_t>(bytes, offset);
       block.store_crc = LoadLittleEndian<uint32_t>(bytes, offset + sizeof(uint32_t));
+    }
+    if (id == static_cast<uint16_t>(CheckFieldId::kPayload) &&
+        !ReadPayloadField(bytes.substr(offset, length), block.payload)) {
+      return read;
     }
     offset += length;
   }

@@ -30,7 +30,16 @@
 // 3 HelpLink, 4 InstallScope ("user" or "machine"; absent means machine),
 // 5 SignatureStore, 8 bytes: uint32 StoreSize, uint32 StoreCrc, the size
 // and CRC-32 of the signature store that follows the block directly
-// (signature_store.h), so the block covers the store too. A reader skips
+// (signature_store.h), so the block covers the store too; 6 Payload,
+// 13 bytes, written only for a compressed payload (absent: stored as it is):
+//
+//   0x00  uint8   Method         0 stored, 1 LZMA (lzma_decoder.h)
+//   0x01  uint64  InstalledSize  bytes the payload decodes to
+//   0x09  uint32  InstalledCrc   CRC-32 of those bytes
+//
+// PayloadSize, CoveredLength and PayloadCrc keep their meaning for the
+// bytes stored in the file; InstalledSize and InstalledCrc describe what
+// the installation writes. A reader skips
 // ids it does not know, and a later id for the same fact replaces the
 // earlier one. No byte run of the block may equal an
 // end signature (the writer refuses such texts), so the signature nearest
@@ -66,6 +75,12 @@ struct CheckFieldHeader {
   uint16_t Id;
   uint16_t Length;
 };
+// Field 6, Payload.
+struct PayloadField {
+  uint8_t Method;
+  uint64_t InstalledSize;
+  uint32_t InstalledCrc;
+};
 #pragma pack(pop)
 
 static_assert(offsetof(CheckBlockHeader, FormatVersion) == 0x08);
@@ -75,6 +90,9 @@ static_assert(offsetof(CheckBlockHeader, PayloadCrc) == 0x10);
 static_assert(offsetof(CheckBlockHeader, TailCrc) == 0x14);
 static_assert(sizeof(CheckBlockHeader) == 0x18, "the fields start at 0x18");
 static_assert(sizeof(CheckFieldHeader) == 4);
+static_assert(offsetof(PayloadField, InstalledSize) == 0x01);
+static_assert(offsetof(PayloadField, InstalledCrc) == 0x09);
+static_assert(sizeof(PayloadField) == 13);
 
 inline constexpr int64_t kCheckBlockFixedSize = sizeof(CheckBlockHeader);
 // BlockCrc, the block's last field.
@@ -88,6 +106,19 @@ enum class CheckFieldId : uint16_t {
   kHelpLink = 3,
   kInstallScope = 4,
   kSignatureStore = 5,
+  kPayload = 6,
+};
+
+// How the payload is stored in the file (field 6's Method).
+enum class PayloadMethod : uint8_t { kStored = 0, kLzma = 1 };
+
+// What the installation makes of the stored payload: the stored bytes as
+// they are, or what they decode to (installed_size and installed_crc are
+// those of the decoded bytes; unused for kStored).
+struct PayloadCoding {
+  PayloadMethod method = PayloadMethod::kStored;
+  uint64_t installed_size = 0;
+  uint32_t installed_crc = 0;
 };
 
 // Who the package installs for. A machine-scope package installs for every
@@ -127,6 +158,7 @@ struct CheckBlock {
   // The signature store after the block; none when store_size is 0.
   uint32_t store_size = 0;
   uint32_t store_crc = 0;
+  PayloadCoding payload{};
 };
 
 // What stands after the end signature.
@@ -144,7 +176,8 @@ struct CheckBlockRead {
 };
 
 // The block's bytes for `block`: fields only for facts that are not empty,
-// and the scope field only for a user-scope package.
+// the scope field only for a user-scope package and the payload field only
+// for a compressed payload.
 // nullopt when the block would exceed kMaxCheckBlockSize or a text holds an
 // end signature (names the fact in `problem`).
 [[nodiscard]] std::optional<std::string> EncodeCheckBlock(const CheckBlock& block,
@@ -152,7 +185,8 @@ struct CheckBlockRead {
 
 // Parses the block from the bytes that follow the end signature (at most
 // kMaxCheckBlockSize of them are looked at). A scope field holding neither
-// "user" nor "machine" makes the block damaged.
+// "user" nor "machine", or a payload field of another length or with a
+// method this reader cannot decode, makes the block damaged.
 [[nodiscard]] CheckBlockRead DecodeCheckBlock(std::string_view after_signature);
 
 // Reads and parses the block after the setup package ending at

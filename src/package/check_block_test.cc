@@ -143,6 +143,42 @@ TEST(CheckBlock, ScopeField) {
   }
 }
 
+// Field 6 is written for a compressed payload only, so a stored payload's
+// block stays the one earlier writers made; a method or length this reader
+// does not know is a package it cannot install.
+TEST(CheckBlock, PayloadField) {
+  CheckBlock stored = SampleBlock();
+  stored.payload.installed_size = 5;  // ignored: a stored payload has no field
+  const std::string plain = EncodeCheckBlock(stored, nullptr).value();
+  EXPECT_EQ(plain, EncodeCheckBlock(SampleBlock(), nullptr).value());
+  EXPECT_EQ(DecodeCheckBlock(plain).block.payload.method, PayloadMethod::kStored);
+
+  CheckBlock lzma = SampleBlock();
+  lzma.payload = {PayloadMethod::kLzma, 0x123456789Au, 0xCAFEF00Du};
+  const std::string good = EncodeCheckBlock(lzma, nullptr).value();
+  const std::string field(
+      "\x06\x00\x0D\x00\x01\x9A\x78\x56\x34\x12\x00\x00\x00\x0D\xF0\xFE\xCA", 17);
+  const size_t at = good.find(field);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(good.size(), plain.size() + field.size());
+  const CheckBlockRead read = DecodeCheckBlock(good);
+  ASSERT_EQ(read.state, CheckBlockState::kPresent);
+  EXPECT_EQ(read.block.payload.method, PayloadMethod::kLzma);
+  EXPECT_EQ(read.block.payload.installed_size, 0x123456789Au);
+  EXPECT_EQ(read.block.payload.installed_crc, 0xCAFEF00Du);
+  EXPECT_EQ(read.block.store_size, 0x1800u);
+
+  const std::string unknown_method =
+      Resealed(good, [at](std::string& b) { b[at + 4] = 2; });
+  const std::string short_field = Resealed(good, [at](std::string& b) {
+    b[at + 2] = 12;
+    b.erase(at + 16, 1);
+    b[10] = static_cast<char>(b.size());
+  });
+  EXPECT_EQ(DecodeCheckBlock(unknown_method).state, CheckBlockState::kDamaged);
+  EXPECT_EQ(DecodeCheckBlock(short_field).state, CheckBlockState::kDamaged);
+}
+
 TEST(CheckBlock, RefusesTextsThatHoldAnEndSignature) {
   for (std::string_view signature : {SetupSignature(), UninstallerSignature()}) {
     CheckBlock block = SampleBlock();

@@ -13,6 +13,7 @@
 #include "win32/win32_shell.h"
 #include "win32/win32_system_info.h"
 #include "entry/program.h"
+#include "package/stub_marker.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ void LoadDllsFromTheSystemFolderOnly() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // The marker is read from the file by saverpack, never by the program:
+  // this use keeps it in the read-only data.
+  asm volatile("" : : "r"(scrsetup::kStubMarker));
   LoadDllsFromTheSystemFolderOnly();
   using namespace scrsetup;
   win32::Win32Application app(instance);

@@ -8,6 +8,7 @@
 
 #include "package/check_block.h"
 #include "package/crc32.h"
+#include "package/payload_encoder.h"
 #include "package/setup_record.h"
 
 namespace scrsetup::testing {
@@ -19,10 +20,18 @@ struct PackageBuilder {
   SetupRecord record = EmptyRecord();
   std::string_view signature = SetupSignature();
   InstallScope scope = InstallScope::kMachine;  // written into the check block
+  PayloadCoding coding;  // the check block's Payload field; stored by default
 
   PackageBuilder() {
     SetFieldText(record.ScreensaverFile, "Aurora.scr", true);
     SetFieldText(record.Title, "Aurora", true);
+  }
+
+  // The payload stored as saverpack codes `installed` with LZMA.
+  void SetLzmaPayload(std::string_view installed) {
+    EncodedPayload encoded = EncodeLzmaPayload(installed).value();
+    payload = std::move(encoded.stored);
+    coding = encoded.coding;
   }
 
   // The record with its sizes filled in from the parts.
@@ -55,6 +64,7 @@ struct PackageBuilder {
     CheckBlock block{static_cast<uint32_t>(final_record.PayloadSize - kSignatureSize),
                      Crc32(0, payload.data(), payload.size()), Crc32(0, tail.data(), tail.size()),
                      facts, scope};
+    block.payload = coding;
     return EncodeCheckBlock(block, nullptr).value();
   }
 

@@ -1,6 +1,7 @@
 // Writes the harnesses' seed corpus: real packages made with the package
 // builder (setup packages in their shapes, an uninstaller, bytes appended),
-// language texts, command lines, folder fields and screensaver names.
+// language texts, command lines, folder fields, screensaver names and LZMA
+// payloads.
 //   fuzz_seed_corpus OUTPUT_FOLDER   writes OUTPUT_FOLDER/<harness>/<seed>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,8 @@ std::vector<Seed> Packages(const std::string& german) {
   SetFieldText(long_name.record.ScreensaverFile, "Savers\\My Long Saver Name.scr", true);
   long_name.record.LicenseMode = 3;
   long_name.license = "Terms";
+  PackageBuilder compressed = full;
+  compressed.SetLzmaPayload(std::string(3000, 'a') + "Aurora.scr" + std::string(2000, '\x90'));
   PackageBuilder uninstaller = full;
   uninstaller.payload.clear();
   uninstaller.signature = UninstallerSignature();
@@ -55,6 +58,7 @@ std::vector<Seed> Packages(const std::string& german) {
       {"long_name", long_name.Bytes()},
       {"uninstaller", uninstaller.Bytes()},
       {"appended", plain.Bytes() + "appended certificate bytes"},
+      {"lzma", compressed.CheckedBytes()},
   };
 }
 
@@ -69,6 +73,30 @@ std::vector<Seed> LanguageTexts(const std::string& german) {
       {"several_tables", "Setup\nSetup\r\nNext=Weiter\r\nSetup main 0407 1252\r\n"
                          "Setup 0419 1251\r\nNext=Dalee\r\nSetup 0411 932\r\nNext=Tsugi\r\n"},
   };
+}
+
+// LZMA payloads as lzma_payload_fuzzer reads them: flags, InstalledSize,
+// the stored stream.
+std::vector<Seed> LzmaPayloads() {
+  std::vector<Seed> seeds;
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint8_t flags;
+  } inputs[] = {
+      {"empty", "", 0x00},
+      {"text", "Aurora draws its lights frame by frame, over and over. Aurora draws.", 0x0e},
+      {"runs", std::string(5000, 'z') + std::string(3000, '\x01'), 0xfe},
+      {"wrong_crc", "Aurora", 0x01},
+  };
+  for (const auto& input : inputs) {
+    const EncodedPayload encoded = EncodeLzmaPayload(input.bytes).value();
+    const auto installed = static_cast<uint32_t>(input.bytes.size());
+    std::string seed(1, static_cast<char>(input.flags));
+    for (int shift = 0; shift < 32; shift += 8) seed += static_cast<char>(installed >> shift);
+    seeds.push_back({input.name, seed + encoded.stored});
+  }
+  return seeds;
 }
 
 std::vector<Seed> CommandLines() {
@@ -137,5 +165,6 @@ int main(int argc, char** argv) {
   WriteSeeds(out / "folder_macros", FolderFields());
   WriteSeeds(out / "short_name", ScreensaverNames());
   WriteSeeds(out / "signature_store", SignatureStores());
+  WriteSeeds(out / "lzma_payload", LzmaPayloads());
   return 0;
 }

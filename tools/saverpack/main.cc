@@ -39,7 +39,10 @@ int Build(const saverpack::ParsedCommandLine& parsed) {
       return Fail(*failure);
     }
   }
-  if (auto failure = saverpack::BuildPackage(options)) return Fail(*failure);
+  std::vector<std::string> notes;
+  std::optional<saverpack::Failure> failure = saverpack::BuildPackage(options, &notes);
+  for (const std::string& note : notes) saverpack::WriteText(stderr, "saverpack: note: " + note + "\n");
+  if (failure) return Fail(*failure);
   return 0;
 }
 

@@ -134,7 +134,8 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
        {"--language", language_},
        {"--folder", "C:\\Savers"},
        {"--subfolder", "Sub \xe9"},
-       {"--codepage", "none"}},
+       {"--codepage", "none"},
+       {"--compress", "none"}},
       {"--skip-folder-page", "--uninstall-entry", "--program-group", "--desktop-shortcut"}));
   ASSERT_EQ(build.exit_code, 0) << build.err;
   EXPECT_EQ(build.err, "");
@@ -172,6 +173,9 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"CoveredLength", package - stub - 10},
       {"PayloadCrc", CrcText(Crc(bytes.substr(stub, screensaver)))},
       {"TailCrc", CrcText(Crc(bytes.substr(tail_start, package - 10 - tail_start)))},
+      {"PayloadMethod", "stored"},
+      {"InstalledSize", screensaver},
+      {"InstalledCrc", CrcText(Crc(bytes.substr(stub, screensaver)))},
       {"DisplayVersion", ""},
       {"Publisher", ""},
       {"HelpLink", ""},
@@ -198,6 +202,69 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
   }
   lines["Problems"] = std::vector<std::string>{};
   EXPECT_EQ(lines, expected) << text.out;
+}
+
+// The screensaver goes in LZMA-coded by default, described by the check
+// block's Payload field, when the stub's marker names "lzma" and coding
+// saves at least 1 %; otherwise it is stored, byte for byte as with
+// --compress none, with a note when that was not asked for.
+TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
+  const std::string with_lzma = testing::PatternBytes(2048, 1) + "ScrSetupStub:checked,lzma" +
+                                std::string(1, '\0');
+  const std::string without_lzma = testing::PatternBytes(2048, 1) + "ScrSetupStub:checked" +
+                                   std::string(1, '\0');
+  std::string noise(70000, '\0');
+  uint32_t state = 99;
+  for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  const std::string text = testing::PatternBytes(70000, 2);
+  struct Case {
+    const char* name;
+    std::string stub;
+    std::string screensaver;
+    const char* compress;  // nullptr: not given
+    bool coded;
+    const char* note;  // a part of the note, or nullptr for none
+  } cases[] = {
+      {"lzma stub, compressible", with_lzma, text, nullptr, true, nullptr},
+      {"lzma stub, asked for", with_lzma, text, "lzma", true, nullptr},
+      {"lzma stub, none asked for", with_lzma, text, "none", false, nullptr},
+      {"stub without lzma", without_lzma, text, nullptr, false, "its marker does not name"},
+      {"stub without a marker", testing::PatternBytes(2048, 1), text, "lzma", false,
+       "its marker does not name"},
+      {"random bytes", with_lzma, noise, nullptr, false, "LZMA saves less than 1 %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(stub_, c.stub);
+    testing::WriteFile(screensaver_, c.screensaver);
+    std::map<std::string, std::optional<std::string>> changes = {{"--compress", std::nullopt}};
+    if (c.compress) changes["--compress"] = c.compress;
+    const RunResult build = Run(BuildArguments(changes));
+    ASSERT_EQ(build.exit_code, 0) << build.err;
+    if (c.note) {
+      EXPECT_NE(build.err.find(std::string("saverpack: note: ")), std::string::npos) << build.err;
+      EXPECT_NE(build.err.find(c.note), std::string::npos) << build.err;
+    } else {
+      EXPECT_EQ(build.err, "");
+    }
+    const std::string built = testing::ReadFile(output_);
+    const Json shown = InspectJson(output_);
+    EXPECT_EQ(shown["PayloadMethod"], c.coded ? "lzma" : "stored");
+    EXPECT_EQ(shown["InstalledSize"], Json(c.screensaver.size()));
+    EXPECT_EQ(shown["InstalledCrc"], CrcText(Crc(c.screensaver)));
+    EXPECT_EQ(shown["CheckMatchesFile"], "yes");
+    if (c.coded) {
+      EXPECT_LT(shown["ScreensaverSize"].get<int64_t>(), static_cast<int64_t>(text.size()) / 2);
+      EXPECT_EQ(Run({"inspect", output_, "--verify"}).exit_code, 0);
+    } else {
+      ASSERT_EQ(Run(BuildArguments({{"--compress", "none"}})).exit_code, 0);
+      EXPECT_TRUE(testing::ReadFile(output_) == built);
+    }
+  }
+  const RunResult wrong = Run(BuildArguments({{"--compress", "zip"}}));
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("--compress 'zip' is neither lzma nor none"), std::string::npos)
+      << wrong.err;
 }
 
 // The installer reads the blocks where the tool put them, byte for byte.

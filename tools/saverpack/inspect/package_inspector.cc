@@ -4,6 +4,8 @@
 
 #include "package/crc32.h"
 #include "package/little_endian.h"
+#include "package/package_reader.h"
+#include "package/payload_decoder.h"
 #include "package/record_problems.h"
 #include "package/signature_store.h"
 #include "saverpack/host/host_file.h"
@@ -114,6 +116,46 @@ void CheckSignatures(scrsetup::File& file, PackageReport& report) {
   }
 }
 
+// Takes the installed bytes without keeping them.
+class DiscardingSink : public scrsetup::InstalledBytesSink {
+ public:
+  bool Put(const char*, size_t) override { return true; }
+};
+
+// Decodes a compressed screensaver as the installer does, without writing
+// it; nullopt when it decodes to the bytes the Payload field describes, or
+// what went wrong.
+std::optional<std::string> DecodeProblem(scrsetup::File& file, const PackageReport& report) {
+  const scrsetup::PayloadCoding& coding = report.check.block.payload;
+  if (coding.method == scrsetup::PayloadMethod::kStored || !report.screensaver_size) {
+    return std::nullopt;
+  }
+  scrsetup::PayloadDecoder decoder(coding);
+  DiscardingSink sink;
+  std::string chunk(1 << 16, '\0');
+  int64_t offset = report.stub_size;
+  int64_t left = *report.screensaver_size;
+  scrsetup::DecodeStatus status = scrsetup::DecodeStatus::kOk;
+  while (left > 0 && status == scrsetup::DecodeStatus::kOk) {
+    const int64_t part = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
+    if (!scrsetup::ReadExactly(file, offset, chunk.data(), part)) {
+      return "the screensaver cannot be read to decode it";
+    }
+    status = decoder.Feed(chunk.data(), static_cast<size_t>(part), sink);
+    offset += part;
+    left -= part;
+  }
+  if (status == scrsetup::DecodeStatus::kOk) status = decoder.Finish(sink);
+  switch (status) {
+    case scrsetup::DecodeStatus::kOk: return std::nullopt;
+    case scrsetup::DecodeStatus::kNoMemory: return "memory ran out decoding the screensaver";
+    case scrsetup::DecodeStatus::kDamaged:
+    case scrsetup::DecodeStatus::kStopped: break;
+  }
+  return "the screensaver does not decode to the " + Bytes(static_cast<int64_t>(coding.installed_size)) +
+         " bytes with CRC-32 " + CrcText(coding.installed_crc) + " the check block describes";
+}
+
 // Reads the check block of a setup package and checks it against the file.
 void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
   report.check = scrsetup::ReadCheckBlock(file, report.package_end, report.record);
@@ -130,6 +172,12 @@ void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
     CompareCrc("the screensaver", block.payload_crc, payload_crc, report);
     CompareCrc("the blocks and record", block.tail_crc,
                scrsetup::TailCrc(file, report.package_end, report.record), report);
+    // Only bytes whose stored CRC matches are worth decoding.
+    if (report.check_problems.empty()) {
+      if (std::optional<std::string> problem = DecodeProblem(file, report)) {
+        report.check_problems.push_back(*problem);
+      }
+    }
     CheckSignatures(file, report);
   }
   report.problems.insert(report.problems.end(), report.check_problems.begin(),

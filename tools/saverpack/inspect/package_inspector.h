@@ -37,6 +37,9 @@ struct PackageReport {
   // The screensaver's length; only a setup package carries one.
   std::optional<int64_t> screensaver_size;
   // The block after the end signature; only a setup package carries one.
+  // A compressed screensaver is decoded as the installer would, and a
+  // stream that does not decode as the block's Payload field says is one
+  // of the check problems.
   scrsetup::CheckBlockRead check;
   // The language and code page of each table of a language block with
   // several tables, the main table first (sections not kept); empty for a

@@ -56,6 +56,13 @@ void AddCheckBlock(const PackageReport& report, Text& text, Add& add) {
   add("CoveredLength", block.covered_length);
   add("PayloadCrc", Utf8Characters(CrcText(block.payload_crc)));
   add("TailCrc", Utf8Characters(CrcText(block.tail_crc)));
+  // What the installation writes: the screensaver as stored, or decoded.
+  const bool stored = block.payload.method == scrsetup::PayloadMethod::kStored;
+  add("PayloadMethod", Utf8Characters(stored ? "stored" : "lzma"));
+  add("InstalledSize", stored ? report.screensaver_size.value_or(0)
+                              : static_cast<int64_t>(block.payload.installed_size));
+  add("InstalledCrc",
+      Utf8Characters(CrcText(stored ? block.payload_crc : block.payload.installed_crc)));
   add("DisplayVersion", text(block.facts.display_version));
   add("Publisher", text(block.facts.publisher));
   add("HelpLink", text(block.facts.help_link));

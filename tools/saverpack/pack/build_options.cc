@@ -121,6 +121,13 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "Who it installs for: machine (every user, where the user running it may;\n"
                          "that user alone where not) or user (always that user alone, no elevation).",
      .template_value = "machine"},
+    {.name = "--compress",
+     .value_name = "lzma | none",
+     .help = "how the screensaver is stored: lzma (the default)\n"
+             "when that makes it at least 1 % smaller, else as it\n"
+             "is; none: always as it is",
+     .template_comment = "How the screensaver is stored: lzma (smaller downloads) or none.",
+     .template_value = "lzma"},
     {.name = "--uninstall-entry",
      .kind = ValueKind::kSwitch,
      .help = "add the screensaver to the system's uninstall list",
@@ -292,6 +299,14 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
                                                 "' is neither machine nor user");
     }
     build.scope = *scope;
+  }
+  if (const OptionSetting* compress = settings.Find("--compress")) {
+    std::optional<scrsetup::PayloadMethod> method = CompressionNamed(compress->value);
+    if (!method) {
+      return SettingFailure(*compress, Shown(*compress) + " '" + compress->value +
+                                           "' is neither lzma nor none");
+    }
+    build.compress = *method;
   }
   build.license_mode = build.license ? 1 : 0;
   if (const OptionSetting* mode_setting = settings.Find("--license-mode")) {

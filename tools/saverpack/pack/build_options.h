@@ -87,6 +87,13 @@ std::string BuildOptionsTemplate(std::string_view header, std::string_view stem)
 
 inline constexpr std::string_view kDefaultFolder = "<Program Files>";
 
+// --compress's values: "lzma" or "none"; nullopt for any other text.
+inline constexpr std::optional<scrsetup::PayloadMethod> CompressionNamed(std::string_view text) {
+  if (text == "lzma") return scrsetup::PayloadMethod::kLzma;
+  if (text == "none") return scrsetup::PayloadMethod::kStored;
+  return std::nullopt;
+}
+
 struct BuildOptions {
   std::string output;
   std::string stub;  // empty: the stub for `arch` that ships with saverpack
@@ -109,6 +116,9 @@ struct BuildOptions {
   bool create_program_group = false;
   bool create_desktop_shortcut = false;
   scrsetup::InstallScope scope = scrsetup::InstallScope::kMachine;
+  // How the screensaver is stored (--compress): kLzma stores it coded when
+  // that saves at least 1 % and the stub can decode it.
+  scrsetup::PayloadMethod compress = scrsetup::PayloadMethod::kLzma;
   // Facts for the check block, in UTF-8 as given; empty when not given.
   std::string display_version;
   std::string publisher;
@@ -133,7 +143,7 @@ std::vector<OptionSetting> MergeSettings(std::vector<OptionSetting> file,
 
 // Fills `build` from `settings` (each option at most once, unless
 // repeatable): checks that the required options are there and the values
-// of --arch, --stub, --scope, --license-mode and --codepage. A setting from the
+// of --arch, --stub, --scope, --compress, --license-mode and --codepage. A setting from the
 // command line fails as a usage failure; one from an INI file as bad input
 // that names its file and line. A missing required option names
 // `ini_file` when one is given.

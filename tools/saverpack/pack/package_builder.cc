@@ -10,6 +10,8 @@
 #include "package/check_block.h"
 #include "package/crc32.h"
 #include "package/package_reader.h"
+#include "package/payload_encoder.h"
+#include "package/stub_marker.h"
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
@@ -398,6 +400,44 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   return output.Commit();
 }
 
+// Codes the screensaver (parts[0]) as an LZMA payload where options and
+// stub allow and it saves at least 1 %; fills `coding` to match.
+std::optional<Failure> CompressScreensaver(const BuildOptions& options, Input& stub,
+                                           Input& screensaver, scrsetup::PayloadCoding& coding,
+                                           std::vector<std::string>* notes) {
+  if (options.compress == scrsetup::PayloadMethod::kStored) return std::nullopt;
+  std::optional<std::string> stub_bytes = stub.converted;
+  if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
+  if (!stub_bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
+  const std::optional<std::string_view> features = scrsetup::StubFeatureList(*stub_bytes);
+  if (!features || !scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureLzma)) {
+    if (notes) {
+      notes->push_back(stub.Name() + " cannot decode an LZMA payload (its marker does not name "
+                       "\"lzma\"); the screensaver is stored uncompressed");
+    }
+    return std::nullopt;
+  }
+  errno = 0;
+  std::optional<scrsetup::EncodedPayload> encoded;
+  if (screensaver.file->Seek(0)) encoded = scrsetup::EncodeLzmaPayload(*screensaver.file, screensaver.size);
+  if (!encoded) {
+    return BadInput(screensaver.Name() + ": cannot read it to compress it: " +
+                    (errno == 0 ? std::string("the file ended early or memory ran out")
+                                : SystemErrorText()));
+  }
+  // Saving less than 1 % is not worth the decoding.
+  if (static_cast<int64_t>(encoded->stored.size()) * 100 > screensaver.size * 99) {
+    if (notes) {
+      notes->push_back(screensaver.Name() + ": LZMA saves less than 1 % of it; it is stored " +
+                       "uncompressed");
+    }
+    return std::nullopt;
+  }
+  screensaver.converted = std::move(encoded->stored);
+  coding = encoded->coding;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePage& code_page,
@@ -451,7 +491,8 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, SetupRecord& record)
   return std::nullopt;
 }
 
-std::optional<Failure> BuildPackage(const BuildOptions& options) {
+std::optional<Failure> BuildPackage(const BuildOptions& options,
+                                    std::vector<std::string>* notes) {
   PackageCodePage code_page;
   if (auto failure = PackageCodePage::Open(options.code_page, code_page)) return failure;
   SetupRecord record = scrsetup::EmptyRecord();
@@ -469,6 +510,10 @@ std::optional<Failure> BuildPackage(const BuildOptions& options) {
     return BadInput("--license " + Quoted(*options.license) + ": is empty, but licence mode " +
                     std::to_string(options.license_mode) + " shows the licence page");
   }
+  if (auto failure = CompressScreensaver(options, stub, parts[0], check.payload, notes)) {
+    return failure;
+  }
+  sizes.screensaver = parts[0].PackagedSize();
   if (auto failure = SetPartSizes(sizes, record)) return failure;
   return WritePackage(options, code_page, stub, parts, record, check);
 }

@@ -2,7 +2,8 @@
 //
 // The package is, in file order: the stub's bytes (--stub, or the stub for
 // --arch that ships with saverpack, see shipped_stub.h), the screensaver's
-// bytes, the readme, licence and language blocks, the setup record, the end
+// bytes (LZMA-coded by default), the readme, licence and language blocks,
+// the setup record, the end
 // signature "Vornex.sig" and the check block (check_block.h) with the
 // CRC-32 of the screensaver and of the blocks and record, taken from the
 // bytes as they are written, and the version, publisher and help link.
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "package/setup_record.h"
 #include "saverpack/pack/build_options.h"
@@ -48,7 +50,13 @@ struct PartSizes {
 // under 2 GiB, the most the record's signed 32-bit sizes can describe.
 std::optional<Failure> SetPartSizes(const PartSizes& sizes, scrsetup::SetupRecord& record);
 
-// Writes the package described by `options` to options.output.
-std::optional<Failure> BuildPackage(const BuildOptions& options);
+// Writes the package described by `options` to options.output. The
+// screensaver goes in as an LZMA payload (payload_encoder.h) unless
+// options.compress is none, LZMA saves less than 1 % of it, or the stub's
+// marker (stub_marker.h) does not name "lzma": a stub never gets a package
+// it cannot install. Each time it is stored for the last two reasons, a
+// line saying so is added to `notes`, when given.
+std::optional<Failure> BuildPackage(const BuildOptions& options,
+                                    std::vector<std::string>* notes = nullptr);
 
 }  // namespace saverpack
