@@ -106,8 +106,13 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
 
 bool TSCRSetup::CheckPackageTail(File& own_file) {
   check_ = ReadCheckBlock(own_file, PackageEnd_, record_);
-  if (check_.state == CheckBlockState::kAbsent) return true;
+  // A package whose record says a block follows, without one, was cut off:
+  // only packages of earlier tools install unchecked.
+  if (check_.state == CheckBlockState::kAbsent) return !MarksCheckBlock(record_);
   if (check_.state == CheckBlockState::kDamaged) return false;
+  const std::optional<uint32_t> stub_crc = check_.block.stub_crc;
+  if (MarksCheckBlock(record_) && !stub_crc) return false;
+  if (stub_crc && StubCrc(own_file, StubLength(PackageEnd_, record_)) != *stub_crc) return false;
   return TailCrc(own_file, PackageEnd_, record_) == check_.block.tail_crc;
 }
 

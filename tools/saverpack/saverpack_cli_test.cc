@@ -41,7 +41,7 @@ class SaverpackCliTest : public ::testing::Test {
   // A stub, a screensaver and three text files in work_; the package is
   // written to work_/out.exe.
   SaverpackCliTest() {
-    testing::WriteFile(stub_, testing::PatternBytes(2048, 1));
+    testing::WriteFile(stub_, testing::StubBytes(testing::PatternBytes(2048, 1)));
     testing::WriteFile(screensaver_, testing::PatternBytes(70000, 2));
     testing::WriteFile(readme_, "Read me.\r\n");
     testing::WriteFile(license_, "Licence \"quoted\" \\ \x01.\r\n");
@@ -148,7 +148,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
   const Json expected = {
       {"Kind", "setup"},
       {"PackageEnd", package},
-      {"FileSize", package + 28},
+      {"FileSize", package + 36},
       {"StubSize", stub},
       {"ScreensaverSize", screensaver},
       {"PayloadSize", package - stub},
@@ -167,9 +167,11 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"SkipFolderPage", 1},
       {"RecordSignature", "SCRSet.sig"},
       {"LicenseMode", 3},
+      {"RecordMarks", 1},
       {"CheckBlock", "present"},
       {"CheckFormatVersion", 1},
       {"CoveredLength", package - stub - 10},
+      {"StubCrc", CrcText(Crc(bytes.substr(0, stub)))},
       {"PayloadCrc", CrcText(Crc(bytes.substr(stub, screensaver)))},
       {"TailCrc", CrcText(Crc(bytes.substr(tail_start, package - 10 - tail_start)))},
       {"DisplayVersion", ""},
@@ -180,7 +182,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"Problems", std::vector<std::string>{}},
   };
   EXPECT_EQ(InspectJson(output_), expected);
-  EXPECT_EQ(FileSize(output_), package + 28);
+  EXPECT_EQ(FileSize(output_), package + 36);
 
   // The text form shows the same fields, one "Name  value" line each.
   RunResult text = Run({"inspect", output_});
@@ -225,7 +227,8 @@ TEST_F(SaverpackCliTest, BuiltPackageReadsBackThroughTheCore) {
       {.covered_length = static_cast<uint32_t>(record.PayloadSize - 10),
        .payload_crc = Crc(testing::ReadFile(screensaver_)),
        .tail_crc = Crc(tail),
-       .facts = {}},
+       .facts = {},
+       .stub_crc = Crc(testing::ReadFile(stub_))},
       nullptr);
   ASSERT_TRUE(check);
   EXPECT_EQ(testing::ReadFile(output_), testing::ReadFile(stub_) + testing::ReadFile(screensaver_) +
@@ -536,7 +539,7 @@ TEST_F(SaverpackCliTest, BuildStoresVersionPublisherAndHelpLink) {
 TEST_F(SaverpackCliTest, BuildUserScope) {
   const std::string highest = "<requestedExecutionLevel level=\"highestAvailable\" uiAccess=\"false\"/>";
   const std::string invoker = "<requestedExecutionLevel level=\"asInvoker\"        uiAccess=\"false\"/>";
-  const std::string pattern = testing::PatternBytes(2048, 1);
+  const std::string pattern = testing::StubBytes(testing::PatternBytes(2048, 1));
   testing::WriteFile(stub_, pattern + highest);
   ASSERT_EQ(Run(BuildArguments({{"--scope", "user"}})).exit_code, 0);
   const std::string built = testing::ReadFile(output_);
@@ -610,11 +613,22 @@ TEST_F(SaverpackCliTest, InspectVerifyFindsAChangedByte) {
 }
 
 // A package without a block (an earlier saverpack's) inspects as before
-// and says so; --verify cannot vouch for it, nor for an uninstaller.
+// and says so; --verify cannot vouch for it, nor for an uninstaller. One
+// of this saverpack cut at its end signature is damaged.
 TEST_F(SaverpackCliTest, InspectVerifyNeedsACheckBlock) {
   ASSERT_EQ(Run(BuildArguments()).exit_code, 0);
   const int64_t end = InspectJson(output_)["PackageEnd"].get<int64_t>();
   std::filesystem::resize_file(output_, static_cast<uintmax_t>(end));
+  RunResult cut = Run({"inspect", output_, "--verify"});
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_NE(cut.err.find("the package was cut off after its end signature"), std::string::npos)
+      << cut.err;
+  // Without the record's mark it reads as an earlier saverpack's package.
+  {
+    std::string bytes = testing::ReadFile(output_);
+    bytes[static_cast<size_t>(end) - 10 - 936 + 0x3a4] = 0;
+    testing::WriteFile(output_, bytes);
+  }
   Json shown = InspectJson(output_);
   EXPECT_EQ(shown["CheckBlock"], Json("absent"));
   EXPECT_EQ(shown.count("PayloadCrc"), 0u);
@@ -643,7 +657,7 @@ TEST_F(SaverpackCliTest, BuildFromAPackageFile) {
   const std::string program = work_.Path("kit/saverpack");
   std::filesystem::create_directories(work_.Path("kit"));
   std::filesystem::copy_file(SAVERPACK_BINARY, program);
-  const std::string shipped_stub = testing::PatternBytes(3000, 5);
+  const std::string shipped_stub = testing::StubBytes(testing::PatternBytes(3000, 5));
   testing::WriteFile(work_.Path("kit/setup-x86.exe"), shipped_stub);
 
   const std::string ini = work_.Path("aurora.ini");
@@ -758,7 +772,8 @@ TEST_F(SaverpackCliTest, InspectShowsUninstallersAndInconsistentRecords) {
 // file, in each layout it ships in, also when started through a link.
 TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
   namespace fs = std::filesystem;
-  const std::string x86 = testing::PatternBytes(3000, 5), x64 = testing::PatternBytes(4000, 6);
+  const std::string x86 = testing::StubBytes(testing::PatternBytes(3000, 5)),
+                    x64 = testing::StubBytes(testing::PatternBytes(4000, 6));
   auto place = [&](const std::string& program, const std::string& x86_stub,
                    const std::string& x64_stub) {
     for (const std::string& path : {program, x86_stub, x64_stub}) {
@@ -781,7 +796,8 @@ TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
   fs::create_symlink(prefix, link);
 
   const std::string other_stub = work_.Path("other.exe");
-  testing::WriteFile(other_stub, "MZ other");
+  const std::string other = testing::StubBytes("other");
+  testing::WriteFile(other_stub, other);
   struct Case {
     const char* name;
     std::string program;
@@ -795,7 +811,7 @@ TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
       {"build tree, default x86", build_tree, {}, x86},
       {"build tree, x64", build_tree, {"--arch", "x64"}, x64},
       {"link to the prefix's program", link, {"--arch", "x64"}, x64},
-      {"--stub wins over --arch", prefix, {"--arch", "x64", "--stub", other_stub}, "MZ other"},
+      {"--stub wins over --arch", prefix, {"--arch", "x64", "--stub", other_stub}, other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -863,7 +879,7 @@ TEST_F(SaverpackCliTest, HelpAndWrongCommands) {
 // that does more than add a signature, fails the build with its output and
 // leaves no package and no file to sign behind.
 TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
-  testing::WriteFile(stub_, scrsetup::testing::PeImage(0x10b, 2048));
+  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
   testing::WriteFile(output_, "earlier");
   struct Case {
     const char* name;

@@ -17,6 +17,7 @@
 #include "saverpack/pack/language_tables.h"
 #include "saverpack/pack/shipped_stub.h"
 #include "saverpack/pack/signing.h"
+#include "saverpack/pack/stub_check.h"
 #include "saverpack/host/temporary_output.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
@@ -81,23 +82,6 @@ std::optional<Failure> OpenInput(std::string_view option, const std::string& pat
   input.size = input.file->Size();
   if (input.size < 0) {
     return BadInput(input.Name() + ": cannot read its size: " + SystemErrorText());
-  }
-  return std::nullopt;
-}
-
-// A stub must be the installer program itself, not a package built on it.
-std::optional<Failure> CheckStub(Input& stub) {
-  if (stub.size == 0) return BadInput(stub.Name() + ": is empty");
-  if (stub.size < scrsetup::kSignatureSize) return std::nullopt;
-  char tail[scrsetup::kSignatureSize];
-  if (!scrsetup::ReadExactly(*stub.file, stub.size - scrsetup::kSignatureSize, tail,
-                             scrsetup::kSignatureSize)) {
-    return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
-  }
-  std::string_view ending(tail, sizeof(tail));
-  if (ending == scrsetup::SetupSignature() || ending == scrsetup::UninstallerSignature()) {
-    return BadInput(stub.Name() + ": is already a package (it ends in \"" + std::string(ending) +
-                    "\"); give the installer program itself");
   }
   return std::nullopt;
 }
@@ -206,19 +190,22 @@ std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::st
   return WriteBytes(bytes->data(), static_cast<int64_t>(bytes->size()), package);
 }
 
-// The signature store for the package written so far, which ends at
-// `package_end`: the uninstallers it writes, signed by --sign.
-std::optional<Failure> MakeStore(const BuildOptions& options, const PackageCodePage& code_page,
-                                 const SetupRecord& record, int64_t package_end,
-                                 TemporaryOutput& output, std::string& store) {
+// The package written so far, flushed and opened again for reading.
+std::optional<Failure> ReadBack(TemporaryOutput& output, std::unique_ptr<StdioFile>& written) {
   errno = 0;
   if (!output.file().Flush()) return BadInput(output.WriteFailure());
-  std::unique_ptr<StdioFile> written = OpenForReading(output.path());
-  if (!written) {
-    return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
-  }
-  return MakeSignatureStore(*options.sign_command, *written, package_end,
-                            UninstallerRecords(record, code_page.number()), options.output, store);
+  written = OpenForReading(output.path());
+  if (written) return std::nullopt;
+  return BadInput("cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
+}
+
+// The StubCheck CRC of the stub as written into the package.
+std::optional<Failure> TakeStubCrc(StdioFile& written, int64_t stub_length,
+                                   scrsetup::CheckBlock& check) {
+  errno = 0;
+  check.stub_crc = scrsetup::StubCrc(written, stub_length);
+  if (check.stub_crc) return std::nullopt;
+  return BadInput("cannot read the stub back from the package: " + SystemErrorText());
 }
 
 // The catalogue language of the main table (the first --language entry);
@@ -257,27 +244,38 @@ std::optional<Failure> ConvertCatalogueLanguage(const CatalogueLanguage& languag
   return failure;
 }
 
-// A user-scope package's stub, read whole, asks Windows for no elevation.
-std::optional<Failure> RunStubAsInvoker(Input& stub) {
+// Reads the stub whole and checks that it is an installer stub, not a
+// package or any other file (stub_check.h).
+std::optional<Failure> ReadStub(Input& stub) {
+  if (stub.size > static_cast<int64_t>(kMaxStubSize)) {
+    return BadInput(stub.Name() + ": is " + std::to_string(stub.size) +
+                    " bytes, too large to be the installer stub");
+  }
   errno = 0;
   std::optional<std::string> bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
   if (!bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
-  if (auto problem = RequestAsInvoker(*bytes)) {
-    return BadInput(stub.Name() + ": cannot build a --scope user package on it: " + *problem);
-  }
+  if (auto problem = StubProblem(*bytes)) return BadInput(stub.Name() + ": " + *problem);
   stub.converted = std::move(*bytes);
   return std::nullopt;
 }
 
-// Opens the stub: --stub, or the one for --arch that ships with saverpack;
-// for a user-scope package, changed to run without elevation.
+// A user-scope package's stub asks Windows for no elevation.
+std::optional<Failure> RunStubAsInvoker(Input& stub) {
+  if (auto problem = RequestAsInvoker(*stub.converted)) {
+    return BadInput(stub.Name() + ": cannot build a --scope user package on it: " + *problem);
+  }
+  return std::nullopt;
+}
+
+// Opens the stub: --stub, or the one for --arch that ships with saverpack,
+// read whole; for a user-scope package, changed to run without elevation.
 std::optional<Failure> OpenStub(const BuildOptions& options, Input& stub) {
   std::string stub_path = options.stub;
   if (stub_path.empty()) {
     if (auto failure = FindShippedStub(options.arch, stub_path)) return failure;
   }
   if (auto failure = OpenInput("--stub", stub_path, stub)) return failure;
-  if (auto failure = CheckStub(stub)) return failure;
+  if (auto failure = ReadStub(stub)) return failure;
   return options.scope == scrsetup::InstallScope::kUser ? RunStubAsInvoker(stub) : std::nullopt;
 }
 
@@ -373,13 +371,22 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
           WriteBytes(scrsetup::SetupSignature().data(), scrsetup::kSignatureSize, package)) {
     return failure;
   }
+  std::unique_ptr<StdioFile> written;
+  if (auto failure = ReadBack(output, written)) return failure;
+  if (auto failure = TakeStubCrc(*written, stub.PackagedSize(), check)) return failure;
   std::string store;
   if (options.sign_command) {
-    const int64_t package_end = stub.size + record.PayloadSize;
-    if (auto failure = MakeStore(options, code_page, record, package_end, output, store)) {
+    // The signature store for the package written so far: the
+    // uninstallers it writes, signed by --sign.
+    const int64_t package_end = stub.PackagedSize() + record.PayloadSize;
+    if (auto failure =
+            MakeSignatureStore(*options.sign_command, *written, package_end,
+                               UninstallerRecords(record, code_page.number()), options.output,
+                               store)) {
       return failure;
     }
   }
+  written.reset();
   if (auto failure = WriteCheckBlock(check, store, package)) return failure;
   // Closed before the move: Windows cannot replace a file that is open, and
   // the output may be one of the inputs.
@@ -421,6 +428,7 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
   record.CreateDesktopShortcut = options.create_desktop_shortcut ? 1 : 0;
   record.SkipFolderPage = options.skip_folder_page ? 1 : 0;
   record.LicenseMode = static_cast<uint8_t>(options.license_mode);
+  record.RecordMarks = scrsetup::kRecordMarkCheckBlock;
   if (scrsetup::LicenseModeEnabled(record) && !options.license) {
     return Failure{kExitUsage, "--license-mode " + std::to_string(options.license_mode) +
                                    " shows the licence page, but no --license file is given"};
