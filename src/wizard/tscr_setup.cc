@@ -1,5 +1,7 @@
 #include "wizard/tscr_setup.h"
 
+#include "package/name_rules.h"
+
 #include "install/failure_report.h"
 #include "lang/english_texts.h"
 #include "lang/language_choice.h"
@@ -77,6 +79,9 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   // Checked before any block is used: a damaged language table would
   // otherwise already speak to the user.
   if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;
+  // A name Windows cannot hold, or one that climbs out of its folder, is
+  // damage, whoever built the package.
+  if (RecordNameProblem(record_, platform_.system)) return false;
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.

@@ -123,7 +123,7 @@ uint32_t Crc(const std::string& bytes) { return scrsetup::Crc32(0, bytes.data(),
 // Built without a code page, texts are stored as given (here in 1252);
 // inspect shows them decoded from 1252, in UTF-8.
 TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
-  const std::string title = "Aur\xe9ola \"Deluxe\"";
+  const std::string title = "Aur\xe9ola \xab" "Deluxe\xbb";
   const std::string web = "https://example.org/a?b=\"c\"&d=\\e";
   RunResult build = Run(BuildArguments(
       {{"--title", title},
@@ -153,7 +153,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"ScreensaverSize", screensaver},
       {"PayloadSize", package - stub},
       {"ScreensaverFile", "Aurora.scr"},
-      {"Title", "Aur\u00e9ola \"Deluxe\""},
+      {"Title", "Aur\u00e9ola \u00abDeluxe\u00bb"},
       {"WebAddress", web},
       {"AddUninstallEntry", 1},
       {"CreateProgramGroup", 1},
@@ -308,6 +308,22 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
   testing::WriteFile(big_readme, "");
   std::filesystem::resize_file(big_readme, (int64_t{64} << 20) + 1);
   const std::string kanji16 = "表示表示表示表示表示表示表示表示";  // 32 bytes in 932
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    testing::WriteFile(work_.Path(name), bytes);
+    return work_.Path(name);
+  };
+  const std::string empty_saver = file("empty.scr", "");
+  const std::string text_stub = file("text.exe", "hello\n");
+  const std::string unmarked_stub = file("unmarked.exe", scrsetup::testing::PeImage(0x10b, 2048));
+  std::string arm = scrsetup::testing::StubImage();
+  arm[0x84] = '\xc4';  // machine 0x01C4, ARM
+  arm[0x85] = '\x01';
+  const std::string arm_stub = file("arm.exe", arm);
+  const std::string nul_readme = file("nul.txt", std::string("one\ntwo\0three\n", 14));
+  const std::string utf16le = file("utf16le.txt", std::string("R\0e\0a\0d\0\r\0\n\0", 12));
+  const std::string utf16be = file("utf16be.txt", std::string("\0R\0e\0a\0d\0\r\0\n", 12));
+  const std::string nul_ini =
+      file("nul.ini", std::string("web = https://a\0b\n", 19));
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -386,6 +402,43 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "the help link holds an end signature"},
       {"version not in the code page", BuildArguments({{"--version", "2.0 中"}}), 1,
        "--version: line 1: U+4E2D \"中\" has no code in code page 1252"},
+      // Names Windows cannot hold, or that leave their folder.
+      {"title ..", BuildArguments({{"--title", ".."}}), 1,
+       "--title '..': has a '..' component, which leaves the folder it names"},
+      {"title with a control character", BuildArguments({{"--title", "Aur\x01ora"}}), 1,
+       "holds the control character 0x01"},
+      {"title with a question mark", BuildArguments({{"--title", "Aurora?"}}), 1,
+       "--title 'Aurora?': holds '?', which Windows does not allow in a name"},
+      {"title reserved", BuildArguments({{"--title", "con"}}), 1, "is a device name Windows reserves"},
+      {"title with a trailing dot", BuildArguments({{"--title", "Aurora."}}), 1, "ends in a dot"},
+      {"subfolder climbs out", BuildArguments({{"--subfolder", "..\\..\\..\\Windows\\System32"}}),
+       1, "--subfolder '..\\..\\..\\Windows\\System32': has a '..' component"},
+      {"folder with a pipe", BuildArguments({{"--folder", "C:\\a|b"}}), 1, "--folder 'C:\\a|b': holds '|'"},
+      {"file name with trailing dots and spaces",
+       BuildArguments({{"--screensaver", work_.Path("trail.scr. . ")}}), 1,
+       "--screensaver file name 'trail.scr. . ': 'trail.scr. . ' ends in a space"},
+      {"file name not .scr", BuildArguments({{"--screensaver", greek_name + ".exe"}}), 1,
+       "does not end in .scr; Windows lists and starts only .scr files"},
+      {"empty screensaver", BuildArguments({{"--screensaver", empty_saver}}), 1,
+       "--screensaver '" + empty_saver + "': is empty"},
+      // Texts are refused, never cut.
+      {"NUL in the readme", BuildArguments({{"--readme", nul_readme}}), 1,
+       "--readme '" + nul_readme + "': line 2: holds a NUL character (U+0000)"},
+      {"NUL in the readme, no code page", BuildArguments({{"--readme", nul_readme}, {"--codepage", "none"}}),
+       1, "line 2: holds a NUL character"},
+      {"UTF-16LE without a mark", BuildArguments({{"--readme", utf16le}}), 1,
+       "the text is UTF-16 (little-endian) without a byte order mark"},
+      {"UTF-16BE without a mark", BuildArguments({{"--license", utf16be}}), 1,
+       "the text is UTF-16 (big-endian) without a byte order mark"},
+      {"NUL in a package file", BuildArguments({}, {nul_ini}), 1,
+       nul_ini + ":1: holds a NUL character"},
+      // The stub must be an installer stub.
+      {"stub is a text file", BuildArguments({{"--stub", text_stub}}), 1,
+       "--stub '" + text_stub + "': is not a Windows program (it has no PE header)"},
+      {"stub carries no marker", BuildArguments({{"--stub", unmarked_stub}}), 1,
+       "not an installer stub of this saverpack (it carries no \"ScrSetupStub:checked\" marker)"},
+      {"stub for another processor", BuildArguments({{"--stub", arm_stub}}), 1,
+       "is a Windows program for another processor (machine 0x01C4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +451,41 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::ReadFile(output_), "previous package");
     EXPECT_EQ(work_.Names(), files_before);
+  }
+}
+
+// An output that is one of the inputs, by any name, is refused before
+// anything is written: the input stays as it was.
+TEST_F(SaverpackCliTest, BuildRefusesToWriteOverItsInputs) {
+  namespace fs = std::filesystem;
+  const std::string link = work_.Path("link.exe"), hard = work_.Path("hard.exe");
+  fs::create_symlink(screensaver_, link);
+  fs::create_hard_link(readme_, hard);
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string input;  // the file that must stay
+    std::string option;
+  } cases[] = {
+      {"stub", stub_, stub_, "--stub"},
+      {"screensaver", screensaver_, screensaver_, "--screensaver"},
+      {"screensaver through a symbolic link", link, screensaver_, "--screensaver"},
+      {"readme through a hard link", hard, readme_, "--readme"},
+      {"licence", license_, license_, "--license"},
+      {"language file", language_, language_, "--language"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = testing::ReadFile(c.input);
+    const std::vector<std::string> names = work_.Names();
+    RunResult result = Run(BuildArguments({{"-o", c.output},
+                                           {"--readme", readme_},
+                                           {"--license", license_},
+                                           {"--language", language_}}));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("is the " + c.option + " file"), std::string::npos) << result.err;
+    EXPECT_EQ(testing::ReadFile(c.input), before);
+    EXPECT_EQ(work_.Names(), names);
   }
 }
 

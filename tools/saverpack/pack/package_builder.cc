@@ -9,6 +9,7 @@
 
 #include "package/check_block.h"
 #include "package/crc32.h"
+#include "package/name_rules.h"
 #include "package/package_reader.h"
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/host/host_file.h"
@@ -120,8 +121,9 @@ struct PackageOutput {
 std::optional<Failure> ConvertInput(Input& input, PackageCodePage& code_page) {
   if (input.size > kMaxConvertedFileSize) {
     return BadInput(input.Name() + ": is " + std::to_string(input.size) +
-                    " bytes; a text to convert may hold at most 64 MiB (--codepage none "
-                    "stores a file as it is)");
+                    " bytes; a text to convert may hold at most 64 MiB" +
+                    (code_page.number() ? " (--codepage none stores a file as it is)"
+                                        : ", and the installer reads no larger text"));
   }
   errno = 0;
   std::optional<std::string> contents = scrsetup::ReadBlock(*input.file, 0, input.size);
@@ -298,6 +300,9 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
                                  std::vector<Input>& parts, PartSizes& sizes) {
   Input& screensaver = parts.emplace_back();
   if (auto failure = OpenInput("--screensaver", options.screensaver, screensaver)) return failure;
+  if (screensaver.size == 0) {
+    return BadInput(screensaver.Name() + ": is empty; a package installs the screensaver program");
+  }
   sizes.screensaver = screensaver.size;
   std::vector<LanguageEntry> languages;
   const CatalogueLanguage* catalogue_language = nullptr;
@@ -319,10 +324,10 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
     if (!block.path) continue;
     Input& input = parts.emplace_back();
     if (auto failure = OpenInput(block.option, *block.path, input)) return failure;
-    if (code_page.number()) {
-      if (auto failure = ConvertInput(input, code_page)) return failure;
-    }
-    if (block.option != "--language" && input.converted) {
+    // Without a code page the bytes pass as they are, but a NUL is still
+    // refused: the installer would cut the text there.
+    if (auto failure = ConvertInput(input, code_page)) return failure;
+    if (block.option != "--language" && code_page.number()) {
       if (auto failure = CheckSharedText(*input.converted, input.Name(), languages, code_page)) {
         return failure;
       }
@@ -400,6 +405,37 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   return output.Commit();
 }
 
+// Each name the record gives Windows, by the installer's own rules
+// (name_rules.h), and the screensaver's extension.
+std::optional<Failure> CheckNames(const BuildOptions& options, const std::string& file_name) {
+  scrsetup::CodePageLeadBytes utf8_has_none(0);  // UTF-8 never hides an ASCII byte
+  const struct {
+    std::string what;
+    const std::string& text;
+    scrsetup::NameUse use;
+  } names[] = {
+      {"--title " + Quoted(options.title), options.title, scrsetup::NameUse::kTitle},
+      {"--screensaver file name " + Quoted(file_name), file_name, scrsetup::NameUse::kFileName},
+      {"--folder " + Quoted(options.folder), options.folder, scrsetup::NameUse::kFolder},
+      {"--subfolder " + Quoted(options.subfolder), options.subfolder,
+       scrsetup::NameUse::kSubfolder},
+  };
+  for (const auto& name : names) {
+    if (auto problem = scrsetup::NameProblem(name.text, name.use, utf8_has_none)) {
+      return BadInput(name.what + ": " + *problem);
+    }
+  }
+  const std::string_view extension = ".scr";
+  if (file_name.size() <= extension.size() ||
+      !scrsetup::EqualsIgnoringAsciiCase(file_name.substr(file_name.size() - extension.size()),
+                                         extension)) {
+    return BadInput("--screensaver file name " + Quoted(file_name) +
+                    ": does not end in .scr; Windows lists and starts only .scr files as "
+                    "screensavers, so the installed file would be none (rename it)");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePage& code_page,
@@ -412,6 +448,7 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
   if (file_name.empty()) {
     return BadInput("--screensaver " + Quoted(options.screensaver) + ": names no file");
   }
+  if (auto failure = CheckNames(options, file_name)) return failure;
   std::string file_option = "--screensaver file name " + Quoted(file_name);
   std::optional<Failure> failure =
       StoreText(record.ScreensaverFile, file_name, true, file_option, code_page);
@@ -454,6 +491,28 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, SetupRecord& record)
   return std::nullopt;
 }
 
+// Refuses an output that is one of the build's inputs (also through a
+// link), before anything is written: the package would replace it.
+std::optional<Failure> RefuseOutputAmongInputs(const BuildOptions& options, const Input& stub) {
+  std::vector<std::pair<std::string, std::string>> inputs = {
+      {"--stub", stub.path}, {"--screensaver", options.screensaver}};
+  if (options.readme) inputs.emplace_back("--readme", *options.readme);
+  if (options.license) inputs.emplace_back("--license", *options.license);
+  std::vector<LanguageEntry> languages;
+  if (!ReadLanguageEntries(options.language, languages)) {
+    for (const LanguageEntry& entry : languages) {
+      if (!entry.file.empty()) inputs.emplace_back("--language", entry.file);
+    }
+  }
+  for (const auto& [option, path] : inputs) {
+    if (SameFile(path, options.output)) {
+      return BadInput("-o " + Quoted(options.output) + " is the " + option + " file " +
+                      Quoted(path) + "; the package would replace it. Write it elsewhere");
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Failure> BuildPackage(const BuildOptions& options) {
   PackageCodePage code_page;
   if (auto failure = PackageCodePage::Open(options.code_page, code_page)) return failure;
@@ -465,6 +524,7 @@ std::optional<Failure> BuildPackage(const BuildOptions& options) {
 
   Input stub;
   if (auto failure = OpenStub(options, stub)) return failure;
+  if (auto failure = RefuseOutputAmongInputs(options, stub)) return failure;
   std::vector<Input> parts;
   PartSizes sizes;
   if (auto failure = OpenParts(options, code_page, parts, sizes)) return failure;
