@@ -346,6 +346,32 @@ TEST(Installation, ADamagedPackageIsReportedAndLeavesNothing) {
             "https://e.org/help");
 }
 
+// A record that names what Windows cannot hold, or a folder outside the
+// one meant, is a damaged package, whoever built it: nothing is installed.
+TEST(Installation, ARecordWithNamesWindowsCannotHoldIsADamagedPackage) {
+  const struct {
+    const char* name;
+    void (*spoil)(SetupRecord&);
+  } cases[] = {
+      {"title ..", [](SetupRecord& r) { SetFieldText(r.Title, "..", true); }},
+      {"title with a pipe", [](SetupRecord& r) { SetFieldText(r.Title, "A|B", true); }},
+      {"subfolder climbs out",
+       [](SetupRecord& r) { SetCountedText(r.DefaultSubfolder, "..\\..\\Windows\\System32"); }},
+      {"file name with a trailing dot",
+       [](SetupRecord& r) { SetFieldText(r.ScreensaverFile, "trail.scr.", true); }},
+      {"reserved file name", [](SetupRecord& r) { SetFieldText(r.ScreensaverFile, "NUL.scr", true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageBuilder package = testing::RegisteringPackage();
+    c.spoil(package.record);
+    FakeMachine machine;
+    WizardRun run(machine, package.MarkedBytes(), "setup.exe -silent C:\\S");
+    EXPECT_EQ(run.setup().exit_code(), kExitPackageUnreadable);
+    ExpectNothingInstalled(machine);
+  }
+}
+
 // A reinstallation that fails keeps the earlier installation as it was.
 TEST(Installation, AFailedReinstallKeepsTheEarlierInstallation) {
   struct Case {
