@@ -12,6 +12,7 @@
 #include "install/shell_links.h"
 #include "install/staged_file.h"
 #include "install/target_file.h"
+#include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
 #include "package/crc32.h"
@@ -112,6 +113,10 @@ class Installation {
 };
 
 InstallResult Installation::Run() {
+  // Held to the end: a second run of this title meanwhile would write a
+  // numbered copy beside this one.
+  const std::unique_ptr<HeldTitleLock> lock = preview_ ? nullptr : LockTitle(context_);
+  if (!preview_ && !lock) return ErrorExit(kTextAccessDenied);
   ShowProgressPage();
   std::optional<std::string_view> error = PrepareFolder();
   if (!error) error = SettleTargetName();

@@ -372,6 +372,37 @@ TEST(Installation, ARecordWithNamesWindowsCannotHoldIsADamagedPackage) {
   }
 }
 
+// Two installations of one title never run at once: the second waits for
+// the first's lock, then gives up with the access-denied report (exit code
+// 2 when silent) and writes nothing. The lock is the title's, in any case.
+TEST(Installation, ASecondInstallationOfTheTitleWritesNothing) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    FakeMachine machine;
+    machine.locks.held.insert("Global\\ScrSetup.title.aurora");
+    PackageBuilder package = testing::RegisteringPackage();
+    SetFieldText(package.record.Title, "AURORA", true);
+    WizardRun run(machine, package.MarkedBytes(), silent ? "setup.exe -silent C:\\S" : "setup.exe");
+    if (!silent) InstallInto(run, "C:\\S");
+    ExpectNothingInstalled(machine);
+    if (silent) {
+      EXPECT_EQ(run.setup().exit_code(), kExitInstallFailed);
+      EXPECT_TRUE(machine.dialogs.shown.empty());
+    } else {
+      ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+      EXPECT_EQ(machine.dialogs.shown[0].text,
+                "Unable to copy the files. Access is denied. Please select a different directory.");
+      EXPECT_EQ(run.window().page, kDirectoryPage);
+    }
+  }
+  // Once the other run has ended, it installs, and lets the lock go.
+  FakeMachine machine;
+  WizardRun run(machine, testing::RegisteringPackage().MarkedBytes(), "setup.exe -silent C:\\S");
+  EXPECT_EQ(machine.locks.requests.size(), 1u);
+  EXPECT_TRUE(machine.files.HasFile("C:\\S\\Aurora.scr"));
+  EXPECT_TRUE(machine.locks.held.empty());
+}
+
 // A reinstallation that fails keeps the earlier installation as it was.
 TEST(Installation, AFailedReinstallKeepsTheEarlierInstallation) {
   struct Case {

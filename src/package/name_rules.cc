@@ -1,7 +1,6 @@
 #include "package/name_rules.h"
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "lang/text.h"
@@ -31,9 +30,9 @@ bool IsReservedDeviceName(std::string_view name) {
 
 std::string CharacterName(char c) {
   if (static_cast<unsigned char>(c) < 0x20) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-    return "the control character " + std::string(hex);
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 15];
   }
   return "'" + std::string(1, c) + "'";
 }

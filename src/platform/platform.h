@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
+#include "platform/title_lock.h"
 
 namespace scrsetup {
 
@@ -20,6 +21,7 @@ struct Platform {
   Dialogs& dialogs;
   SystemInfo& system;
   Application& app;
+  TitleLocks& locks;
 };
 
 }  // namespace scrsetup

@@ -6,7 +6,9 @@
 
 #include "install/settings_key.h"
 #include "install/shell_links.h"
+#include "install/failure_report.h"
 #include "install/target_file.h"
+#include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
 #include "package/package_reader.h"
@@ -125,8 +127,8 @@ bool RemoveInstallation(const RunContext& context) {
 
 }  // namespace
 
-bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
-  if (!IsSoundUninstaller(own_file, context)) return false;
+UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
+  if (!IsSoundUninstaller(own_file, context)) return UninstallResult::kDamaged;
   Platform& platform = context.platform;
   // A quiet removal asks nothing: it was asked for.
   const MessageAnswer answer =
@@ -135,12 +137,21 @@ bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& windo
           : platform.dialogs.ShowMessage(context.TranslateWithTitle(kTextRemoveQuestion),
                                          context.Title() + " " + context.Translate(kTextUninstall),
                                          MessageButtons::kYesNo, MessageIcon::kQuestion);
-  if (answer == MessageAnswer::kYes && !RemoveInstallation(context)) return false;
+  UninstallResult result = UninstallResult::kEnded;
+  if (answer == MessageAnswer::kYes) {
+    const std::unique_ptr<HeldTitleLock> lock = LockTitle(context);
+    if (!lock) {
+      ReportFailure(context, context.Translate(kTextAccessDenied));
+      result = UninstallResult::kBusy;
+    } else if (!RemoveInstallation(context)) {
+      return UninstallResult::kDamaged;
+    }
+  }
 
   platform.app.SetShowMainWindow(false);
   window.HideForExit();
   platform.app.Terminate();
-  return true;
+  return result;
 }
 
 }  // namespace scrsetup

@@ -13,11 +13,19 @@
 
 namespace scrsetup {
 
-// Runs the uninstallation. False when the package is not a sound
+enum class UninstallResult {
+  kEnded,    // removed, or not confirmed
+  kDamaged,  // reported by the caller as a corrupted file
+  kBusy,     // another run of the title held its lock; reported here
+};
+
+// Runs the uninstallation. kDamaged when the package is not a sound
 // uninstaller (the signature before PackageEnd, the record signature) or a
 // step fails on the way (a remembered file name that is not text, a shell
-// folder that cannot be located); the caller reports that as a corrupted
-// file. What was removed before a failure stays removed.
-[[nodiscard]] bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& window);
+// folder that cannot be located). What was removed before a failure stays
+// removed. kBusy, with the access-denied message (none in SilentMode) and
+// nothing removed, when another installation or removal of the title runs.
+[[nodiscard]] UninstallResult RunUninstall(File& own_file, const RunContext& context,
+                                           WizardWindow& window);
 
 }  // namespace scrsetup

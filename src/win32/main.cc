@@ -10,6 +10,7 @@
 #include "win32/win32_registry.h"
 #include "win32/win32_shell.h"
 #include "win32/win32_system_info.h"
+#include "win32/win32_title_locks.h"
 #include "entry/program.h"
 
 namespace {
@@ -44,6 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32Shell shell(main_window);
   win32::Win32Dialogs dialogs(main_window);
   win32::Win32SystemInfo system;
-  Platform platform{files, registry, shell, dialogs, system, app};
+  win32::Win32TitleLocks locks;
+  Platform platform{files, registry, shell, dialogs, system, app, locks};
   return RunProgram(platform, GetCommandLineA());
 }

@@ -101,7 +101,11 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   // uninstaller from the Stub before it: both must lie inside the file.
   if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return false;
 
-  if (kind == PackageKind::kUninstaller) return RunUninstall(own_file, Context(), *window_);
+  if (kind == PackageKind::kUninstaller) {
+    const UninstallResult result = RunUninstall(own_file, Context(), *window_);
+    if (result == UninstallResult::kBusy && flags_.SilentMode) exit_code_ = kExitInstallFailed;
+    return result != UninstallResult::kDamaged;
+  }
   std::optional<SetupTexts> texts = ReadSetupTexts(own_file, PackageEnd_, record_);
   if (!texts) return false;
   texts_ = std::move(*texts);

@@ -317,6 +317,33 @@ class FakeApplication : public Application {
 
 // ---------------------------------------------------------------- machine
 
+// Named locks as the machine's processes hold them: a test adds a name to
+// `held` for a run of another process; a lock this run takes is in `held`
+// while it lives.
+class FakeTitleLocks : public TitleLocks {
+ public:
+  std::set<std::string> held;
+  // Each name asked for, with the time the run would wait.
+  std::vector<std::pair<std::string, uint32_t>> requests;
+
+  std::unique_ptr<HeldTitleLock> Acquire(const std::string& name, uint32_t wait_ms) override {
+    requests.emplace_back(name, wait_ms);
+    if (!held.insert(name).second) return nullptr;
+    return std::make_unique<Held>(held, name);
+  }
+
+ private:
+  class Held final : public HeldTitleLock {
+   public:
+    Held(std::set<std::string>& held, std::string name) : held_(held), name_(std::move(name)) {}
+    ~Held() override { held_.erase(name_); }
+
+   private:
+    std::set<std::string>& held_;
+    std::string name_;
+  };
+};
+
 class FakeMachine {
  public:
   FakeMachine();
@@ -326,7 +353,8 @@ class FakeMachine {
   FakeDialogs dialogs;
   FakeSystemInfo system;
   FakeApplication app;
-  Platform platform{files, registry, shell, dialogs, system, app};
+  FakeTitleLocks locks;
+  Platform platform{files, registry, shell, dialogs, system, app, locks};
 };
 
 }  // namespace scrsetup::testing
