@@ -119,6 +119,7 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
                               : option.name == "--license-mode" ? "0"
                               : option.name == "--codepage"     ? "1250"
                               : option.name == "--scope"        ? "user"
+                              : option.name == "--sign-timeout" ? "30"
                                                                 : "value";
     if (option.TakesValue()) arguments.push_back(value);
     ParsedCommandLine parsed = Parse(arguments);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
@@ -93,6 +94,8 @@ int Run(const saverpack::ParsedCommandLine& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A build stopped by Ctrl-C leaves no temporary or work file behind.
+  saverpack::RemoveFilesOnInterrupt();
   const std::vector<std::string> given = saverpack::ProgramArguments(argc, argv);
   std::vector<std::string_view> arguments(given.begin(), given.end());
   return Run(saverpack::ParseCommandLine(arguments));

@@ -984,10 +984,18 @@ TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
        "printf X | dd of={file} bs=1 seek=1500 conv=notrunc 2>/dev/null; "
        "head -c 64 /dev/zero >>{file}",
        "changed more than the checksum"},
+      // Bounded: the time it may take (here 1 second; the command and
+      // what it started are stopped) and what of its output is kept.
+      {"the command takes too long", "sleep 60 & sleep 60",
+       "the command had not ended after 1 seconds and was stopped (--sign-timeout)"},
+      {"the command prints 4 MB", "head -c 4000000 /dev/zero | tr '\\0' x; echo END; exit 3",
+       "(the last 64 KiB of its output)\n" + std::string(65532, 'x') + "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult result = Run(BuildArguments({{"--sign", c.command}}));
+    RunResult result =
+        Run(BuildArguments({{"--sign", c.command}, {"--sign-timeout", "1"}}));
+    EXPECT_LT(result.err.size(), size_t{70000});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(testing::ReadFile(output_), "earlier");
@@ -999,6 +1007,34 @@ TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
   RunResult failed = Run(BuildArguments({{"--sign", "echo no key for {file}; exit 4"}}));
   EXPECT_NE(failed.err.find("no key for " + output_ + ".sign0.exe"), std::string::npos)
       << "the quoted path and the command's output: " << failed.err;
+}
+
+// A build stopped by a signal while it signs leaves neither its temporary
+// package nor the file being signed behind, and the output as it was.
+TEST_F(SaverpackCliTest, SignStoppedByASignalLeavesNoFileBehind) {
+  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  testing::WriteFile(output_, "earlier");
+  const std::string started = work_.Path("signing-started");
+  std::string build = Quote(SAVERPACK_BINARY);
+  for (const std::string& argument :
+       BuildArguments({{"--sign", "touch " + Quote(started) + "; sleep 60"}})) {
+    build += " " + Quote(argument);
+  }
+  for (const char* signal_name : {"TERM", "INT"}) {
+    SCOPED_TRACE(signal_name);
+    std::remove(started.c_str());
+    const std::string script = build + " 2>/dev/null & pid=$!; while [ ! -e " + Quote(started) +
+                               " ]; do sleep 0.05; done; kill -" + signal_name +
+                               " $pid; wait $pid; echo $?";
+    RunResult result = RunProgram("sh", {"-c", script});
+    EXPECT_NE(result.out, "0\n");
+    std::remove(started.c_str());
+    EXPECT_EQ(testing::ReadFile(output_), "earlier");
+    for (const std::string& name : work_.Names()) {
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".sign"), std::string::npos) << name;
+    }
+  }
 }
 
 }  // namespace

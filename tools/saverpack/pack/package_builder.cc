@@ -192,6 +192,10 @@ std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::st
   return WriteBytes(bytes->data(), static_cast<int64_t>(bytes->size()), package);
 }
 
+SignCommand SignCommandOf(const BuildOptions& options) {
+  return SignCommand{*options.sign_command, options.sign_timeout_seconds};
+}
+
 // The package written so far, flushed and opened again for reading.
 std::optional<Failure> ReadBack(TemporaryOutput& output, std::unique_ptr<StdioFile>& written) {
   errno = 0;
@@ -385,7 +389,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
     // uninstallers it writes, signed by --sign.
     const int64_t package_end = stub.PackagedSize() + record.PayloadSize;
     if (auto failure =
-            MakeSignatureStore(*options.sign_command, *written, package_end,
+            MakeSignatureStore(SignCommandOf(options), *written, package_end,
                                UninstallerRecords(record, code_page.number()), options.output,
                                store)) {
       return failure;
@@ -400,7 +404,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   if (options.sign_command) {
     // Signed last, so that its signature follows the check block and store.
     if (auto failure = output.Close()) return failure;
-    if (auto failure = SignPackage(*options.sign_command, output.path())) return failure;
+    if (auto failure = SignPackage(SignCommandOf(options), output.path())) return failure;
   }
   return output.Commit();
 }
