@@ -89,13 +89,21 @@ class SaverpackCliTest : public ::testing::Test {
   }
 
   // Runs `inspect --json` and reads its object; an empty object (and a
-  // test failure) when that does not work.
+  // test failure) when that does not work. It exits 1 exactly when the
+  // report lists problems, saying so.
   Json InspectJson(const std::string& package) {
     RunResult result = Run({"inspect", package, "--json"});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
     Json object = Json::parse(result.out, nullptr, /*allow_exceptions=*/false);
     EXPECT_TRUE(object.is_object()) << "not the expected JSON:\n" << result.out;
-    return object.is_object() ? object : Json::object();
+    if (!object.is_object()) return Json::object();
+    const bool damaged = !object["Problems"].empty();
+    EXPECT_EQ(result.exit_code, damaged ? 1 : 0) << result.err;
+    if (damaged) {
+      EXPECT_NE(result.err.find("the package is damaged; the installer would refuse it"),
+                std::string::npos)
+          << result.err;
+    }
+    return object;
   }
 
   static std::string Quote(const std::string& text) {
