@@ -14,6 +14,7 @@
 #include "install/shell_links.h"
 #include "install/staged_file.h"
 #include "install/target_file.h"
+#include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
 #include "package/crc32.h"
@@ -135,6 +136,10 @@ class Installation {
 };
 
 InstallResult Installation::Run() {
+  // Held to the end: a second run of this title meanwhile would write a
+  // numbered copy beside this one.
+  const std::unique_ptr<HeldTitleLock> lock = preview_ ? nullptr : LockTitle(context_);
+  if (!preview_ && !lock) return ErrorExit(kTextAccessDenied);
   if (!preview_) {
     // Found before anything is written: this run's entry replaces its entry.
     earlier_ = FindEarlierInstallation(context_);

@@ -281,10 +281,11 @@ TEST(Installation, AFailedCopyKeepsFoldersItDidNotMake) {
 }
 
 // The package checks its own bytes: a damaged payload is found as it is
-// copied, damaged texts or record when the package is read.
+// copied, a damaged stub, texts or record, or a check block cut off, when
+// the package is read.
 TEST(Installation, ADamagedPackageIsReportedAndLeavesNothing) {
   const PackageBuilder package = ThreeChunkPackage();
-  const std::string good = package.CheckedBytes();
+  const std::string good = package.MarkedBytes();
   const size_t payload_at = package.stub.size(), readme_at = payload_at + package.payload.size();
   const size_t record_at = package.Bytes().size() - kTailSize;
   struct Case {
@@ -292,18 +293,26 @@ TEST(Installation, ADamagedPackageIsReportedAndLeavesNothing) {
     size_t offset;  // the byte flipped
     bool silent;
     bool found_at_load;
+    bool cut = false;  // the package cut at `offset` instead
   } cases[] = {
       {"payload, first chunk", payload_at + 7, false, false},
       {"payload, last byte", readme_at - 1, true, false},
       {"readme", readme_at + 2, false, true},
       {"record title", record_at + 0x104, true, true},
-      {"record reserved byte", record_at + 0x3a4, false, true},
+      {"record reserved byte", record_at + 0x3a6, false, true},
       {"check block", package.Bytes().size() + 0x12, false, true},
+      {"stub", 3, false, true},
+      {"record mark", record_at + 0x3a4, true, true},
+      {"cut at the end signature", package.Bytes().size(), false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes = good;
-    bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x20);
+    if (c.cut) {
+      bytes.resize(c.offset);
+    } else {
+      bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ (c.offset == record_at + 0x3a4 ? 1 : 0x20));
+    }
     FakeMachine machine;
     WizardRun run(machine, bytes, c.silent ? "setup.exe -silent C:\\S" : "setup.exe");
     if (!c.silent && !c.found_at_load) InstallInto(run, "C:\\S");
@@ -318,9 +327,17 @@ TEST(Installation, ADamagedPackageIsReportedAndLeavesNothing) {
     EXPECT_TRUE(machine.app.terminated || run.window().closed);
     ExpectNothingInstalled(machine);
   }
+  // A package of an earlier tool, without the mark, still installs without
+  // its block.
+  {
+    FakeMachine machine;
+    WizardRun run(machine, package.Bytes());
+    InstallInto(run, "C:\\S");
+    EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora.scr"), package.payload);
+  }
   // Whole, it installs, and the entry shows what the package tells of itself.
   FakeMachine machine;
-  WizardRun run(machine, package.CheckedBytes({"1.4", "Example Makers", "https://e.org/help"}));
+  WizardRun run(machine, package.MarkedBytes({"1.4", "Example Makers", "https://e.org/help"}));
   InstallInto(run, "C:\\S");
   EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora.scr"), package.payload);
   EXPECT_EQ(StringValue(machine, RegistryRoot::kLocalMachine, kEntryKey, "DisplayVersion"), "1.4");
@@ -430,6 +447,63 @@ TEST(Installation, AnLzmaPayloadThatDoesNotDecodeAsDescribedIsADamagedPackage) {
   ASSERT_EQ(machine.dialogs.shown.size(), 1u);
   EXPECT_EQ(machine.dialogs.shown[0].icon, MessageIcon::kInformation);
   EXPECT_FALSE(machine.files.FileExists("C:\\S\\Aurora.scr"));
+}
+
+// A record that names what Windows cannot hold, or a folder outside the
+// one meant, is a damaged package, whoever built it: nothing is installed.
+TEST(Installation, ARecordWithNamesWindowsCannotHoldIsADamagedPackage) {
+  const struct {
+    const char* name;
+    void (*spoil)(SetupRecord&);
+  } cases[] = {
+      {"title ..", [](SetupRecord& r) { SetFieldText(r.Title, "..", true); }},
+      {"title with a pipe", [](SetupRecord& r) { SetFieldText(r.Title, "A|B", true); }},
+      {"subfolder climbs out",
+       [](SetupRecord& r) { SetCountedText(r.DefaultSubfolder, "..\\..\\Windows\\System32"); }},
+      {"file name with a trailing dot",
+       [](SetupRecord& r) { SetFieldText(r.ScreensaverFile, "trail.scr.", true); }},
+      {"reserved file name", [](SetupRecord& r) { SetFieldText(r.ScreensaverFile, "NUL.scr", true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageBuilder package = testing::RegisteringPackage();
+    c.spoil(package.record);
+    FakeMachine machine;
+    WizardRun run(machine, package.MarkedBytes(), "setup.exe -silent C:\\S");
+    EXPECT_EQ(run.setup().exit_code(), kExitPackageUnreadable);
+    ExpectNothingInstalled(machine);
+  }
+}
+
+// Two installations of one title never run at once: the second waits for
+// the first's lock, then gives up with the access-denied report (exit code
+// 2 when silent) and writes nothing. The lock is the title's, in any case.
+TEST(Installation, ASecondInstallationOfTheTitleWritesNothing) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    FakeMachine machine;
+    machine.locks.held.insert("Global\\ScrSetup.title.aurora");
+    PackageBuilder package = testing::RegisteringPackage();
+    SetFieldText(package.record.Title, "AURORA", true);
+    WizardRun run(machine, package.MarkedBytes(), silent ? "setup.exe -silent C:\\S" : "setup.exe");
+    if (!silent) InstallInto(run, "C:\\S");
+    ExpectNothingInstalled(machine);
+    if (silent) {
+      EXPECT_EQ(run.setup().exit_code(), kExitInstallFailed);
+      EXPECT_TRUE(machine.dialogs.shown.empty());
+    } else {
+      ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+      EXPECT_EQ(machine.dialogs.shown[0].text,
+                "Unable to copy the files. Access is denied. Please select a different directory.");
+      EXPECT_EQ(run.window().page, kDirectoryPage);
+    }
+  }
+  // Once the other run has ended, it installs, and lets the lock go.
+  FakeMachine machine;
+  WizardRun run(machine, testing::RegisteringPackage().MarkedBytes(), "setup.exe -silent C:\\S");
+  EXPECT_EQ(machine.locks.requests.size(), 1u);
+  EXPECT_TRUE(machine.files.HasFile("C:\\S\\Aurora.scr"));
+  EXPECT_TRUE(machine.locks.held.empty());
 }
 
 // A reinstallation that fails keeps the earlier installation as it was.

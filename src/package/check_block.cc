@@ -7,6 +7,7 @@
 #include "package/crc32.h"
 #include "package/little_endian.h"
 #include "package/package_reader.h"
+#include "package/pe_header.h"
 #include "package/signature_store.h"
 
 namespace scrsetup {
@@ -16,6 +17,8 @@ constexpr int64_t kFieldHeaderSize = sizeof(CheckFieldHeader);
 constexpr size_t kCrcSize = kCheckBlockCrcSize;
 // The signature store field: uint32 StoreSize, uint32 StoreCrc.
 constexpr uint16_t kStoreFieldSize = 2 * sizeof(uint32_t);
+// The StubCheck field: uint32 StubCrc.
+constexpr uint16_t kStubFieldSize = sizeof(uint32_t);
 // The room the scope field takes at most.
 constexpr int64_t kScopeFieldRoom = kFieldHeaderSize + static_cast<int64_t>(kUserScopeText.size());
 
@@ -63,7 +66,8 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
       (block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0) +
       (block.payload.method != PayloadMethod::kStored
            ? kFieldHeaderSize + static_cast<int64_t>(sizeof(PayloadField))
-           : 0);
+           : 0) +
+      (block.stub_crc ? kFieldHeaderSize + kStubFieldSize : 0);
   for (const FactField& field : kFactFields) {
     const std::string& text = block.facts.*field.text;
     if (text.empty()) continue;
@@ -96,6 +100,10 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
     PutFieldHeader(bytes, CheckFieldId::kSignatureStore, kStoreFieldSize);
     AppendLittleEndian(bytes, block.store_size);
     AppendLittleEndian(bytes, block.store_crc);
+  }
+  if (block.stub_crc) {
+    PutFieldHeader(bytes, CheckFieldId::kStubCheck, kStubFieldSize);
+    AppendLittleEndian(bytes, *block.stub_crc);
   }
   StoreLittleEndian(bytes.data() + offsetof(CheckBlockHeader, BlockSize),
                     static_cast<uint16_t>(bytes.size() + kCrcSize));
@@ -157,6 +165,10 @@ CheckBlockRead DecodeCheckBlock(std::string_view after) {
         !ReadPayloadField(bytes.substr(offset, length), block.payload)) {
       return read;
     }
+    if (id == static_cast<uint16_t>(CheckFieldId::kStubCheck)) {
+      if (length != kStubFieldSize) return read;
+      block.stub_crc = LoadLittleEndian<uint32_t>(bytes, offset);
+    }
     offset += length;
   }
   read.state = CheckBlockState::kPresent;
@@ -190,10 +202,9 @@ CheckBlockRead ReadCheckBlock(File& file, int64_t package_end, const SetupRecord
   return read;
 }
 
-std::optional<uint32_t> RangeCrc(File& file, int64_t offset, int64_t count) {
+std::optional<uint32_t> RangeCrc(File& file, int64_t offset, int64_t count, uint32_t crc) {
   if (count < 0) return std::nullopt;
   std::vector<char> buffer(static_cast<size_t>(std::clamp<int64_t>(count, 1, 1 << 16)));
-  uint32_t crc = 0;
   while (count > 0) {
     const int64_t part = std::min<int64_t>(count, static_cast<int64_t>(buffer.size()));
     if (!ReadExactly(file, offset, buffer.data(), part)) return std::nullopt;
@@ -202,6 +213,16 @@ std::optional<uint32_t> RangeCrc(File& file, int64_t offset, int64_t count) {
     count -= part;
   }
   return crc;
+}
+
+std::optional<uint32_t> StubCrc(File& file, int64_t stub_length) {
+  if (stub_length < 0) return std::nullopt;
+  const int64_t head_length = std::min<int64_t>(stub_length, kPeHeaderSpan);
+  std::vector<unsigned char> head(static_cast<size_t>(head_length));
+  if (!ReadExactly(file, 0, head.data(), head_length)) return std::nullopt;
+  ClearSignatureFields(head.data(), head.size());
+  return RangeCrc(file, head_length, stub_length - head_length,
+                  Crc32(0, head.data(), head.size()));
 }
 
 std::optional<uint32_t> TailCrc(File& file, int64_t package_end, const SetupRecord& record) {

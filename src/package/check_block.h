@@ -39,7 +39,11 @@
 //
 // PayloadSize, CoveredLength and PayloadCrc keep their meaning for the
 // bytes stored in the file; InstalledSize and InstalledCrc describe what
-// the installation writes. A reader skips
+// the installation writes. 7 StubCheck, 4 bytes: uint32 StubCrc, the CRC-32
+// of the bytes before the payload (the Stub) with the PE checksum and
+// certificate table entry counted as zero bytes (StubCrc below), so the
+// block covers the package from its first byte except what signing changes
+// and appends. A reader skips
 // ids it does not know, and a later id for the same fact replaces the
 // earlier one. No byte run of the block may equal an
 // end signature (the writer refuses such texts), so the signature nearest
@@ -107,6 +111,7 @@ enum class CheckFieldId : uint16_t {
   kInstallScope = 4,
   kSignatureStore = 5,
   kPayload = 6,
+  kStubCheck = 7,
 };
 
 // How the payload is stored in the file (field 6's Method).
@@ -159,6 +164,8 @@ struct CheckBlock {
   uint32_t store_size = 0;
   uint32_t store_crc = 0;
   PayloadCoding payload{};
+  // StubCrc; absent in blocks of earlier authoring tools.
+  std::optional<uint32_t> stub_crc = std::nullopt;
 };
 
 // What stands after the end signature.
@@ -176,8 +183,9 @@ struct CheckBlockRead {
 };
 
 // The block's bytes for `block`: fields only for facts that are not empty,
-// the scope field only for a user-scope package and the payload field only
-// for a compressed payload.
+// the scope field only for a user-scope package, the payload field only
+// for a compressed payload, and the StubCheck field when `block.stub_crc` is
+// set.
 // nullopt when the block would exceed kMaxCheckBlockSize or a text holds an
 // end signature (names the fact in `problem`).
 [[nodiscard]] std::optional<std::string> EncodeCheckBlock(const CheckBlock& block,
@@ -198,8 +206,17 @@ struct CheckBlockRead {
                                             const SetupRecord& record);
 
 // The CRC-32 of `count` bytes of `file` from `offset`, read through a
-// bounded buffer; nullopt when a read fails or the range leaves the file.
-[[nodiscard]] std::optional<uint32_t> RangeCrc(File& file, int64_t offset, int64_t count);
+// bounded buffer, continuing `crc` (0 to start one); nullopt when a read
+// fails or the range leaves the file.
+[[nodiscard]] std::optional<uint32_t> RangeCrc(File& file, int64_t offset, int64_t count,
+                                               uint32_t crc = 0);
+
+// The StubCheck CRC of the first `stub_length` bytes of `file`: their CRC-32
+// with the PE header's checksum and certificate table entry (pe_header.h)
+// taken as zero bytes, so signing the package does not change it; a stub
+// without such a header counts every byte as it is. nullopt when a read
+// fails or the range leaves the file.
+[[nodiscard]] std::optional<uint32_t> StubCrc(File& file, int64_t stub_length);
 
 // The CRC-32 of the extra blocks and the record as the file holds them;
 // nullopt when a read fails.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fake/fake_machine.h"
+#include "fake/pe_image.h"
 #include "fake/package_builder.h"
 #include "package/crc32.h"
 
@@ -239,6 +240,41 @@ TEST(CheckBlock, RangeCrcCoversExactlyTheRange) {
   const int64_t end = static_cast<int64_t>(bytes.size());
   const std::string tail = bytes.substr(static_cast<size_t>(stub + payload), record.ExtrasSize + 936);
   EXPECT_EQ(TailCrc(*file, end, record), Crc32(0, tail.data(), tail.size()));
+}
+
+// The stub's CRC ignores exactly the two header fields signing changes, in
+// PE32 and PE32+ stubs, and reads back from the block as written.
+TEST(CheckBlock, StubCrcIgnoresOnlyTheFieldsSigningChanges) {
+  for (const uint16_t magic : {uint16_t{0x10b}, uint16_t{0x20b}}) {
+    SCOPED_TRACE(magic);
+    const std::string stub = testing::PeImage(magic, 9000);
+    std::string signed_stub = stub;
+    testing::PutLe32(signed_stub, testing::PeChecksumOffset(), 0x1234);
+    testing::PutLe32(signed_stub, testing::PeCertificateEntryOffset(magic), 0x5000);
+    testing::PutLe32(signed_stub, testing::PeCertificateEntryOffset(magic) + 4, 0x700);
+    std::string changed = stub;
+    changed[8500] ^= 1;
+    testing::FakeFileSystem files;
+    files.AddFile("C:\\a.exe", stub + "payload");
+    files.AddFile("C:\\b.exe", signed_stub + "other");
+    files.AddFile("C:\\c.exe", changed);
+    const auto crc = [&](const char* path, int64_t length) {
+      return StubCrc(*files.OpenForReading(path, ShareMode::kRead), length);
+    };
+    const std::optional<uint32_t> expected = crc("C:\\a.exe", 9000);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(crc("C:\\b.exe", 9000), expected);
+    EXPECT_NE(crc("C:\\c.exe", 9000), expected);
+    EXPECT_EQ(crc("C:\\c.exe", 9001), std::nullopt);
+    EXPECT_EQ(crc("C:\\c.exe", -1), std::nullopt);
+  }
+  CheckBlock block = SampleBlock();
+  block.stub_crc = 0xCAFEF00Du;
+  const CheckBlockRead read = DecodeCheckBlock(EncodeCheckBlock(block, nullptr).value());
+  ASSERT_EQ(read.state, CheckBlockState::kPresent);
+  EXPECT_EQ(read.block.stub_crc, 0xCAFEF00Du);
+  EXPECT_EQ(DecodeCheckBlock(EncodeCheckBlock(SampleBlock(), nullptr).value()).block.stub_crc,
+            std::nullopt);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@
 //   0x397  bool       SkipFolderPage
 //   0x398  char[11]   RecordSignature    "SCRSet.sig" and a NUL
 //   0x3a3  uint8      LicenseMode        1, 2, 3: licence page in use
-//   0x3a4  4 reserved
+//   0x3a4  uint8      RecordMarks        bit 0: a check block follows the
+//                                        end signature (check_block.h)
+//   0x3a5  3 reserved
 //
 // char[N] fields hold text up to their first NUL, or all N bytes without one.
 // Reserved bytes are kept as read, so a copied record is byte-identical.
@@ -106,7 +108,8 @@ struct SetupRecord {
   uint8_t SkipFolderPage;
   char RecordSignature[11];
   uint8_t LicenseMode;
-  uint8_t reserved_tail[4];
+  uint8_t RecordMarks;
+  uint8_t reserved_tail[3];
 };
 #pragma pack(pop)
 
@@ -128,6 +131,18 @@ static_assert(offsetof(SetupRecord, DefaultSubfolder) == 0x29c);
 static_assert(offsetof(SetupRecord, SkipFolderPage) == 0x397);
 static_assert(offsetof(SetupRecord, RecordSignature) == 0x398);
 static_assert(offsetof(SetupRecord, LicenseMode) == 0x3a3);
+static_assert(offsetof(SetupRecord, RecordMarks) == 0x3a4);
+
+// RecordMarks bit 0: the setup package's end signature is followed by a
+// check block. The authoring tool sets it in every package it builds, so a
+// package cut at its end signature is damaged, not one of an earlier tool.
+// Read only in a file that ends with the setup end signature; an
+// uninstaller keeps the record's bytes as they were.
+inline constexpr uint8_t kRecordMarkCheckBlock = 0x01;
+
+[[nodiscard]] inline bool MarksCheckBlock(const SetupRecord& record) {
+  return (record.RecordMarks & kRecordMarkCheckBlock) != 0;
+}
 
 // Whether the package has a readme: a ReadmeSize above 0 (one below 0 is a
 // record problem, record_problems.h).

@@ -12,6 +12,7 @@
 #include "platform/session.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
+#include "platform/title_lock.h"
 
 namespace scrsetup {
 
@@ -24,6 +25,7 @@ struct Platform {
   Application& app;
   Processes& processes;
   Session& session;
+  TitleLocks& locks;
 };
 
 }  // namespace scrsetup

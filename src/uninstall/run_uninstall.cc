@@ -7,7 +7,9 @@
 #include "install/held_file.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
+#include "install/failure_report.h"
 #include "install/target_file.h"
+#include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
 #include "package/package_reader.h"
@@ -151,8 +153,16 @@ UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWi
           : platform.dialogs.ShowMessage(context.TranslateWithTitle(kTextRemoveQuestion),
                                          context.Title() + " " + context.Translate(kTextUninstall),
                                          MessageButtons::kYesNo, MessageIcon::kQuestion);
-  const UninstallResult result =
-      answer == MessageAnswer::kYes ? RemoveInstallation(context) : UninstallResult::kRemoved;
+  UninstallResult result = UninstallResult::kRemoved;
+  if (answer == MessageAnswer::kYes) {
+    const std::unique_ptr<HeldTitleLock> lock = LockTitle(context);
+    if (!lock) {
+      ReportFailure(context, context.Translate(kTextAccessDenied));
+      result = UninstallResult::kBusy;
+    } else {
+      result = RemoveInstallation(context);
+    }
+  }
   if (result == UninstallResult::kDamaged) return result;
 
   platform.app.SetShowMainWindow(false);

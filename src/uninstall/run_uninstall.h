@@ -26,11 +26,15 @@ enum class UninstallResult {
   kFileKept,        // the screensaver file is held and its deletion could not
                     // be scheduled: reported, nothing removed, the uninstall
                     // entry and the uninstaller stay for another try
+  kBusy,            // another run of the title held its lock: reported with
+                    // the access-denied message (none in SilentMode), nothing
+                    // removed
 };
 
 // Runs the uninstallation. Before the screensaver file is deleted, the
 // processes running from it are ended (held_file.h). The uninstall entry
-// is removed only once the file is gone or scheduled.
+// is removed only once the file is gone or scheduled. One installation or
+// removal of a title runs at a time (title_lock_name.h).
 [[nodiscard]] UninstallResult RunUninstall(File& own_file, const RunContext& context,
                                            WizardWindow& window);
 

@@ -7,6 +7,7 @@
 
 #include "fake/wizard_run.h"
 #include "lang/text.h"
+#include "entry/command_line.h"
 #include "entry/program.h"
 #include "uninstall/deferred_deletion.h"
 
@@ -280,6 +281,38 @@ TEST_F(UninstallTest, NoRemovesNothingAndStartsNothing) {
   EXPECT_EQ(machine.dialogs.shown.size(), 1u);
   EXPECT_TRUE(machine.app.terminated);
   EXPECT_TRUE(machine.app.window->hidden_for_exit);
+}
+
+// While another run installs or removes the title, a removal waits for it,
+// then gives up with the access-denied report and removes nothing; a quiet
+// one ends with exit code 2.
+TEST_F(UninstallTest, ARemovalWhileAnotherRunOfTheTitleRemovesNothing) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    FakeMachine machine;
+    Install(machine, RegisteringPackage());
+    EXPECT_TRUE(machine.locks.held.empty()) << "the installation let its lock go";
+    const std::vector<std::string> files = machine.files.AllFiles();
+    machine.locks.held.insert("Global\\ScrSetup.title.aurora");
+    const RunFlags flags = ReadRunFlags(CommandLine(quiet ? "u.exe -quiet" : "u.exe"));
+    auto setup = Uninstall(machine, MessageAnswer::kYes, flags);
+    EXPECT_EQ(machine.files.AllFiles(), files);
+    EXPECT_TRUE(machine.registry.HasKey(RegistryRoot::kLocalMachine, kEntryKey));
+    EXPECT_TRUE(machine.shell.requests.empty());
+    EXPECT_EQ(machine.locks.requests.back(),
+              std::make_pair(std::string("Global\\ScrSetup.title.aurora"), uint32_t{5000}));
+    const std::string denied =
+        "Unable to copy the files. Access is denied. Please select a different directory.";
+    if (quiet) {
+      EXPECT_TRUE(machine.dialogs.shown.empty());
+      EXPECT_EQ(setup->exit_code(), kExitInstallFailed);
+    } else {
+      ASSERT_EQ(machine.dialogs.shown.size(), 2u);
+      EXPECT_EQ(machine.dialogs.shown[1].text, denied);
+      EXPECT_EQ(setup->exit_code(), kExitOk);
+    }
+    EXPECT_TRUE(machine.app.terminated);
+  }
 }
 
 TEST_F(UninstallTest, PreviewAsksButRemovesNothing) {

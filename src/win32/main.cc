@@ -12,6 +12,7 @@
 #include "win32/win32_session.h"
 #include "win32/win32_shell.h"
 #include "win32/win32_system_info.h"
+#include "win32/win32_title_locks.h"
 #include "entry/program.h"
 #include "package/stub_marker.h"
 
@@ -52,6 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32SystemInfo system;
   win32::Win32Processes processes;
   win32::Win32Session session;
-  Platform platform{files, registry, shell, dialogs, system, app, processes, session};
+  win32::Win32TitleLocks locks;
+  Platform platform{files, registry, shell, dialogs, system, app, processes, session, locks};
   return RunProgram(platform, GetCommandLineA());
 }

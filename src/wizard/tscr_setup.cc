@@ -1,6 +1,8 @@
 #include "wizard/tscr_setup.h"
 
 #include "install/earlier_installation.h"
+#include "package/name_rules.h"
+
 #include "install/failure_report.h"
 #include "lang/english_texts.h"
 #include "lang/language_choice.h"
@@ -78,6 +80,9 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   // Checked before any block is used: a damaged language table would
   // otherwise already speak to the user.
   if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;
+  // A name Windows cannot hold, or one that climbs out of its folder, is
+  // damage, whoever built the package.
+  if (RecordNameProblem(record_, platform_.system)) return false;
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.
@@ -109,6 +114,8 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
       exit_code_ = kExitRestartRequired;
     } else if (flags_.SilentMode && result == UninstallResult::kFileKept) {
       exit_code_ = kExitPackageUnreadable;
+    } else if (flags_.SilentMode && result == UninstallResult::kBusy) {
+      exit_code_ = kExitInstallFailed;
     }
     return result != UninstallResult::kDamaged;
   }
@@ -121,8 +128,13 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
 
 bool TSCRSetup::CheckPackageTail(File& own_file) {
   check_ = ReadCheckBlock(own_file, PackageEnd_, record_);
-  if (check_.state == CheckBlockState::kAbsent) return true;
+  // A package whose record says a block follows, without one, was cut off:
+  // only packages of earlier tools install unchecked.
+  if (check_.state == CheckBlockState::kAbsent) return !MarksCheckBlock(record_);
   if (check_.state == CheckBlockState::kDamaged) return false;
+  const std::optional<uint32_t> stub_crc = check_.block.stub_crc;
+  if (MarksCheckBlock(record_) && !stub_crc) return false;
+  if (stub_crc && StubCrc(own_file, StubLength(PackageEnd_, record_)) != *stub_crc) return false;
   return TailCrc(own_file, PackageEnd_, record_) == check_.block.tail_crc;
 }
 

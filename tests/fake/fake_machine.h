@@ -363,6 +363,33 @@ class FakeApplication : public Application {
 
 // ---------------------------------------------------------------- machine
 
+// Named locks as the machine's processes hold them: a test adds a name to
+// `held` for a run of another process; a lock this run takes is in `held`
+// while it lives.
+class FakeTitleLocks : public TitleLocks {
+ public:
+  std::set<std::string> held;
+  // Each name asked for, with the time the run would wait.
+  std::vector<std::pair<std::string, uint32_t>> requests;
+
+  std::unique_ptr<HeldTitleLock> Acquire(const std::string& name, uint32_t wait_ms) override {
+    requests.emplace_back(name, wait_ms);
+    if (!held.insert(name).second) return nullptr;
+    return std::make_unique<Held>(held, name);
+  }
+
+ private:
+  class Held final : public HeldTitleLock {
+   public:
+    Held(std::set<std::string>& held, std::string name) : held_(held), name_(std::move(name)) {}
+    ~Held() override { held_.erase(name_); }
+
+   private:
+    std::set<std::string>& held_;
+    std::string name_;
+  };
+};
+
 class FakeMachine {
  public:
   FakeMachine();
@@ -374,7 +401,8 @@ class FakeMachine {
   FakeApplication app;
   FakeProcesses processes{files};
   FakeSession session;
-  Platform platform{files, registry, shell, dialogs, system, app, processes, session};
+  FakeTitleLocks locks;
+  Platform platform{files, registry, shell, dialogs, system, app, processes, session, locks};
   // The log a run on this machine is given: none unless a test opens one.
   RunLog log;
 };

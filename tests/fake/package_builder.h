@@ -65,12 +65,23 @@ struct PackageBuilder {
                      Crc32(0, payload.data(), payload.size()), Crc32(0, tail.data(), tail.size()),
                      facts, scope};
     block.payload = coding;
+    // The fake stub has no PE header, so its bytes count as they are.
+    if (MarksCheckBlock(final_record)) block.stub_crc = Crc32(0, stub.data(), stub.size());
     return EncodeCheckBlock(block, nullptr).value();
   }
 
-  // The package followed by its check block.
+  // The package followed by its check block, as an authoring tool of
+  // before the record's mark wrote it.
   std::string CheckedBytes(const PackageFacts& facts = {}) const {
     return Bytes() + CheckBlockBytes(facts);
+  }
+
+  // The package as the authoring tool writes it now: the record marked as
+  // followed by a check block, the block covering the stub too.
+  std::string MarkedBytes(const PackageFacts& facts = {}) const {
+    PackageBuilder marked = *this;
+    marked.record.RecordMarks |= kRecordMarkCheckBlock;
+    return marked.CheckedBytes(facts);
   }
 
   // The uninstaller an installation writes from this package holding

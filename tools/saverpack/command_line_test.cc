@@ -120,6 +120,7 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
                               : option.name == "--codepage"     ? "1250"
                               : option.name == "--scope"        ? "user"
                               : option.name == "--compress"     ? "none"
+                              : option.name == "--sign-timeout" ? "30"
                                                                 : "value";
     if (option.TakesValue()) arguments.push_back(value);
     ParsedCommandLine parsed = Parse(arguments);

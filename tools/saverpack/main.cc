@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
@@ -46,7 +47,8 @@ int Build(const saverpack::ParsedCommandLine& parsed) {
   return 0;
 }
 
-// Prints the report; with --verify, then fails unless the check block matches.
+// Prints the report; then fails when it lists problems, and with --verify
+// unless the check block matches.
 int Inspect(const saverpack::InspectOptions& options) {
   saverpack::PackageCodePage code_page;
   if (auto failure = saverpack::PackageCodePage::Open(options.code_page, code_page)) {
@@ -60,9 +62,17 @@ int Inspect(const saverpack::InspectOptions& options) {
                                       : saverpack::FormatReportText(report, code_page))) {
     return status;
   }
-  if (!options.verify) return 0;
-  if (std::optional<std::string> problem = saverpack::VerifyFailure(report)) {
-    return Fail({saverpack::kExitBadInput, "'" + options.package + "': " + *problem});
+  if (options.verify) {
+    if (std::optional<std::string> problem = saverpack::VerifyFailure(report)) {
+      return Fail({saverpack::kExitBadInput, "'" + options.package + "': " + *problem});
+    }
+  }
+  if (!report.problems.empty()) {
+    return Fail({saverpack::kExitBadInput,
+                 "'" + options.package + "': the package is damaged; the installer would refuse "
+                 "it (" + std::to_string(report.problems.size()) +
+                 (report.problems.size() == 1 ? " problem" : " problems") +
+                 ", listed under Problems)"});
   }
   return 0;
 }
@@ -96,6 +106,8 @@ int Run(const saverpack::ParsedCommandLine& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A build stopped by Ctrl-C leaves no temporary or work file behind.
+  saverpack::RemoveFilesOnInterrupt();
   const std::vector<std::string> given = saverpack::ProgramArguments(argc, argv);
   std::vector<std::string_view> arguments(given.begin(), given.end());
   return Run(saverpack::ParseCommandLine(arguments));

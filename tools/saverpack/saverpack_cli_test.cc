@@ -41,7 +41,7 @@ class SaverpackCliTest : public ::testing::Test {
   // A stub, a screensaver and three text files in work_; the package is
   // written to work_/out.exe.
   SaverpackCliTest() {
-    testing::WriteFile(stub_, testing::PatternBytes(2048, 1));
+    testing::WriteFile(stub_, testing::StubBytes(testing::PatternBytes(2048, 1)));
     testing::WriteFile(screensaver_, testing::PatternBytes(70000, 2));
     testing::WriteFile(readme_, "Read me.\r\n");
     testing::WriteFile(license_, "Licence \"quoted\" \\ \x01.\r\n");
@@ -89,13 +89,21 @@ class SaverpackCliTest : public ::testing::Test {
   }
 
   // Runs `inspect --json` and reads its object; an empty object (and a
-  // test failure) when that does not work.
+  // test failure) when that does not work. It exits 1 exactly when the
+  // report lists problems, saying so.
   Json InspectJson(const std::string& package) {
     RunResult result = Run({"inspect", package, "--json"});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
     Json object = Json::parse(result.out, nullptr, /*allow_exceptions=*/false);
     EXPECT_TRUE(object.is_object()) << "not the expected JSON:\n" << result.out;
-    return object.is_object() ? object : Json::object();
+    if (!object.is_object()) return Json::object();
+    const bool damaged = !object["Problems"].empty();
+    EXPECT_EQ(result.exit_code, damaged ? 1 : 0) << result.err;
+    if (damaged) {
+      EXPECT_NE(result.err.find("the package is damaged; the installer would refuse it"),
+                std::string::npos)
+          << result.err;
+    }
+    return object;
   }
 
   static std::string Quote(const std::string& text) {
@@ -123,7 +131,7 @@ uint32_t Crc(const std::string& bytes) { return scrsetup::Crc32(0, bytes.data(),
 // Built without a code page, texts are stored as given (here in 1252);
 // inspect shows them decoded from 1252, in UTF-8.
 TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
-  const std::string title = "Aur\xe9ola \"Deluxe\"";
+  const std::string title = "Aur\xe9ola \xab" "Deluxe\xbb";
   const std::string web = "https://example.org/a?b=\"c\"&d=\\e";
   RunResult build = Run(BuildArguments(
       {{"--title", title},
@@ -149,12 +157,12 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
   const Json expected = {
       {"Kind", "setup"},
       {"PackageEnd", package},
-      {"FileSize", package + 28},
+      {"FileSize", package + 36},
       {"StubSize", stub},
       {"ScreensaverSize", screensaver},
       {"PayloadSize", package - stub},
       {"ScreensaverFile", "Aurora.scr"},
-      {"Title", "Aur\u00e9ola \"Deluxe\""},
+      {"Title", "Aur\u00e9ola \u00abDeluxe\u00bb"},
       {"WebAddress", web},
       {"AddUninstallEntry", 1},
       {"CreateProgramGroup", 1},
@@ -168,9 +176,11 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"SkipFolderPage", 1},
       {"RecordSignature", "SCRSet.sig"},
       {"LicenseMode", 3},
+      {"RecordMarks", 1},
       {"CheckBlock", "present"},
       {"CheckFormatVersion", 1},
       {"CoveredLength", package - stub - 10},
+      {"StubCrc", CrcText(Crc(bytes.substr(0, stub)))},
       {"PayloadCrc", CrcText(Crc(bytes.substr(stub, screensaver)))},
       {"TailCrc", CrcText(Crc(bytes.substr(tail_start, package - 10 - tail_start)))},
       {"PayloadMethod", "stored"},
@@ -184,7 +194,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"Problems", std::vector<std::string>{}},
   };
   EXPECT_EQ(InspectJson(output_), expected);
-  EXPECT_EQ(FileSize(output_), package + 28);
+  EXPECT_EQ(FileSize(output_), package + 36);
 
   // The text form shows the same fields, one "Name  value" line each.
   RunResult text = Run({"inspect", output_});
@@ -292,7 +302,8 @@ TEST_F(SaverpackCliTest, BuiltPackageReadsBackThroughTheCore) {
       {.covered_length = static_cast<uint32_t>(record.PayloadSize - 10),
        .payload_crc = Crc(testing::ReadFile(screensaver_)),
        .tail_crc = Crc(tail),
-       .facts = {}},
+       .facts = {},
+       .stub_crc = Crc(testing::ReadFile(stub_))},
       nullptr);
   ASSERT_TRUE(check);
   EXPECT_EQ(testing::ReadFile(output_), testing::ReadFile(stub_) + testing::ReadFile(screensaver_) +
@@ -372,6 +383,22 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
   testing::WriteFile(big_readme, "");
   std::filesystem::resize_file(big_readme, (int64_t{64} << 20) + 1);
   const std::string kanji16 = "表示表示表示表示表示表示表示表示";  // 32 bytes in 932
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    testing::WriteFile(work_.Path(name), bytes);
+    return work_.Path(name);
+  };
+  const std::string empty_saver = file("empty.scr", "");
+  const std::string text_stub = file("text.exe", "hello\n");
+  const std::string unmarked_stub = file("unmarked.exe", scrsetup::testing::PeImage(0x10b, 2048));
+  std::string arm = scrsetup::testing::StubImage();
+  arm[0x84] = '\xc4';  // machine 0x01C4, ARM
+  arm[0x85] = '\x01';
+  const std::string arm_stub = file("arm.exe", arm);
+  const std::string nul_readme = file("nul.txt", std::string("one\ntwo\0three\n", 14));
+  const std::string utf16le = file("utf16le.txt", std::string("R\0e\0a\0d\0\r\0\n\0", 12));
+  const std::string utf16be = file("utf16be.txt", std::string("\0R\0e\0a\0d\0\r\0\n", 12));
+  const std::string nul_ini =
+      file("nul.ini", std::string("web = https://a\0b\n", 19));
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -450,6 +477,43 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "the help link holds an end signature"},
       {"version not in the code page", BuildArguments({{"--version", "2.0 中"}}), 1,
        "--version: line 1: U+4E2D \"中\" has no code in code page 1252"},
+      // Names Windows cannot hold, or that leave their folder.
+      {"title ..", BuildArguments({{"--title", ".."}}), 1,
+       "--title '..': has a '..' component, which leaves the folder it names"},
+      {"title with a control character", BuildArguments({{"--title", "Aur\x01ora"}}), 1,
+       "holds the control character 0x01"},
+      {"title with a question mark", BuildArguments({{"--title", "Aurora?"}}), 1,
+       "--title 'Aurora?': holds '?', which Windows does not allow in a name"},
+      {"title reserved", BuildArguments({{"--title", "con"}}), 1, "is a device name Windows reserves"},
+      {"title with a trailing dot", BuildArguments({{"--title", "Aurora."}}), 1, "ends in a dot"},
+      {"subfolder climbs out", BuildArguments({{"--subfolder", "..\\..\\..\\Windows\\System32"}}),
+       1, "--subfolder '..\\..\\..\\Windows\\System32': has a '..' component"},
+      {"folder with a pipe", BuildArguments({{"--folder", "C:\\a|b"}}), 1, "--folder 'C:\\a|b': holds '|'"},
+      {"file name with trailing dots and spaces",
+       BuildArguments({{"--screensaver", work_.Path("trail.scr. . ")}}), 1,
+       "--screensaver file name 'trail.scr. . ': 'trail.scr. . ' ends in a space"},
+      {"file name not .scr", BuildArguments({{"--screensaver", greek_name + ".exe"}}), 1,
+       "does not end in .scr; Windows lists and starts only .scr files"},
+      {"empty screensaver", BuildArguments({{"--screensaver", empty_saver}}), 1,
+       "--screensaver '" + empty_saver + "': is empty"},
+      // Texts are refused, never cut.
+      {"NUL in the readme", BuildArguments({{"--readme", nul_readme}}), 1,
+       "--readme '" + nul_readme + "': line 2: holds a NUL character (U+0000)"},
+      {"NUL in the readme, no code page", BuildArguments({{"--readme", nul_readme}, {"--codepage", "none"}}),
+       1, "line 2: holds a NUL character"},
+      {"UTF-16LE without a mark", BuildArguments({{"--readme", utf16le}}), 1,
+       "the text is UTF-16 (little-endian) without a byte order mark"},
+      {"UTF-16BE without a mark", BuildArguments({{"--license", utf16be}}), 1,
+       "the text is UTF-16 (big-endian) without a byte order mark"},
+      {"NUL in a package file", BuildArguments({}, {nul_ini}), 1,
+       nul_ini + ":1: holds a NUL character"},
+      // The stub must be an installer stub.
+      {"stub is a text file", BuildArguments({{"--stub", text_stub}}), 1,
+       "--stub '" + text_stub + "': is not a Windows program (it has no PE header)"},
+      {"stub carries no marker", BuildArguments({{"--stub", unmarked_stub}}), 1,
+       "not an installer stub of this saverpack (it carries no \"ScrSetupStub:checked\" marker)"},
+      {"stub for another processor", BuildArguments({{"--stub", arm_stub}}), 1,
+       "is a Windows program for another processor (machine 0x01C4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -462,6 +526,41 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::ReadFile(output_), "previous package");
     EXPECT_EQ(work_.Names(), files_before);
+  }
+}
+
+// An output that is one of the inputs, by any name, is refused before
+// anything is written: the input stays as it was.
+TEST_F(SaverpackCliTest, BuildRefusesToWriteOverItsInputs) {
+  namespace fs = std::filesystem;
+  const std::string link = work_.Path("link.exe"), hard = work_.Path("hard.exe");
+  fs::create_symlink(screensaver_, link);
+  fs::create_hard_link(readme_, hard);
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string input;  // the file that must stay
+    std::string option;
+  } cases[] = {
+      {"stub", stub_, stub_, "--stub"},
+      {"screensaver", screensaver_, screensaver_, "--screensaver"},
+      {"screensaver through a symbolic link", link, screensaver_, "--screensaver"},
+      {"readme through a hard link", hard, readme_, "--readme"},
+      {"licence", license_, license_, "--license"},
+      {"language file", language_, language_, "--language"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = testing::ReadFile(c.input);
+    const std::vector<std::string> names = work_.Names();
+    RunResult result = Run(BuildArguments({{"-o", c.output},
+                                           {"--readme", readme_},
+                                           {"--license", license_},
+                                           {"--language", language_}}));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("is the " + c.option + " file"), std::string::npos) << result.err;
+    EXPECT_EQ(testing::ReadFile(c.input), before);
+    EXPECT_EQ(work_.Names(), names);
   }
 }
 
@@ -603,7 +702,7 @@ TEST_F(SaverpackCliTest, BuildStoresVersionPublisherAndHelpLink) {
 TEST_F(SaverpackCliTest, BuildUserScope) {
   const std::string highest = "<requestedExecutionLevel level=\"highestAvailable\" uiAccess=\"false\"/>";
   const std::string invoker = "<requestedExecutionLevel level=\"asInvoker\"        uiAccess=\"false\"/>";
-  const std::string pattern = testing::PatternBytes(2048, 1);
+  const std::string pattern = testing::StubBytes(testing::PatternBytes(2048, 1));
   testing::WriteFile(stub_, pattern + highest);
   ASSERT_EQ(Run(BuildArguments({{"--scope", "user"}})).exit_code, 0);
   const std::string built = testing::ReadFile(output_);
@@ -677,11 +776,22 @@ TEST_F(SaverpackCliTest, InspectVerifyFindsAChangedByte) {
 }
 
 // A package without a block (an earlier saverpack's) inspects as before
-// and says so; --verify cannot vouch for it, nor for an uninstaller.
+// and says so; --verify cannot vouch for it, nor for an uninstaller. One
+// of this saverpack cut at its end signature is damaged.
 TEST_F(SaverpackCliTest, InspectVerifyNeedsACheckBlock) {
   ASSERT_EQ(Run(BuildArguments()).exit_code, 0);
   const int64_t end = InspectJson(output_)["PackageEnd"].get<int64_t>();
   std::filesystem::resize_file(output_, static_cast<uintmax_t>(end));
+  RunResult cut = Run({"inspect", output_, "--verify"});
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_NE(cut.err.find("the package was cut off after its end signature"), std::string::npos)
+      << cut.err;
+  // Without the record's mark it reads as an earlier saverpack's package.
+  {
+    std::string bytes = testing::ReadFile(output_);
+    bytes[static_cast<size_t>(end) - 10 - 936 + 0x3a4] = 0;
+    testing::WriteFile(output_, bytes);
+  }
   Json shown = InspectJson(output_);
   EXPECT_EQ(shown["CheckBlock"], Json("absent"));
   EXPECT_EQ(shown.count("PayloadCrc"), 0u);
@@ -710,7 +820,7 @@ TEST_F(SaverpackCliTest, BuildFromAPackageFile) {
   const std::string program = work_.Path("kit/saverpack");
   std::filesystem::create_directories(work_.Path("kit"));
   std::filesystem::copy_file(SAVERPACK_BINARY, program);
-  const std::string shipped_stub = testing::PatternBytes(3000, 5);
+  const std::string shipped_stub = testing::StubBytes(testing::PatternBytes(3000, 5));
   testing::WriteFile(work_.Path("kit/setup-x86.exe"), shipped_stub);
 
   const std::string ini = work_.Path("aurora.ini");
@@ -825,7 +935,8 @@ TEST_F(SaverpackCliTest, InspectShowsUninstallersAndInconsistentRecords) {
 // file, in each layout it ships in, also when started through a link.
 TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
   namespace fs = std::filesystem;
-  const std::string x86 = testing::PatternBytes(3000, 5), x64 = testing::PatternBytes(4000, 6);
+  const std::string x86 = testing::StubBytes(testing::PatternBytes(3000, 5)),
+                    x64 = testing::StubBytes(testing::PatternBytes(4000, 6));
   auto place = [&](const std::string& program, const std::string& x86_stub,
                    const std::string& x64_stub) {
     for (const std::string& path : {program, x86_stub, x64_stub}) {
@@ -848,7 +959,8 @@ TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
   fs::create_symlink(prefix, link);
 
   const std::string other_stub = work_.Path("other.exe");
-  testing::WriteFile(other_stub, "MZ other");
+  const std::string other = testing::StubBytes("other");
+  testing::WriteFile(other_stub, other);
   struct Case {
     const char* name;
     std::string program;
@@ -862,7 +974,7 @@ TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {
       {"build tree, default x86", build_tree, {}, x86},
       {"build tree, x64", build_tree, {"--arch", "x64"}, x64},
       {"link to the prefix's program", link, {"--arch", "x64"}, x64},
-      {"--stub wins over --arch", prefix, {"--arch", "x64", "--stub", other_stub}, "MZ other"},
+      {"--stub wins over --arch", prefix, {"--arch", "x64", "--stub", other_stub}, other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -930,7 +1042,7 @@ TEST_F(SaverpackCliTest, HelpAndWrongCommands) {
 // that does more than add a signature, fails the build with its output and
 // leaves no package and no file to sign behind.
 TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
-  testing::WriteFile(stub_, scrsetup::testing::PeImage(0x10b, 2048));
+  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
   testing::WriteFile(output_, "earlier");
   struct Case {
     const char* name;
@@ -947,10 +1059,18 @@ TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
        "printf X | dd of={file} bs=1 seek=1500 conv=notrunc 2>/dev/null; "
        "head -c 64 /dev/zero >>{file}",
        "changed more than the checksum"},
+      // Bounded: the time it may take (here 1 second; the command and
+      // what it started are stopped) and what of its output is kept.
+      {"the command takes too long", "sleep 60 & sleep 60",
+       "the command had not ended after 1 seconds and was stopped (--sign-timeout)"},
+      {"the command prints 4 MB", "head -c 4000000 /dev/zero | tr '\\0' x; echo END; exit 3",
+       "(the last 64 KiB of its output)\n" + std::string(65532, 'x') + "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult result = Run(BuildArguments({{"--sign", c.command}}));
+    RunResult result =
+        Run(BuildArguments({{"--sign", c.command}, {"--sign-timeout", "1"}}));
+    EXPECT_LT(result.err.size(), size_t{70000});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(testing::ReadFile(output_), "earlier");
@@ -962,6 +1082,34 @@ TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
   RunResult failed = Run(BuildArguments({{"--sign", "echo no key for {file}; exit 4"}}));
   EXPECT_NE(failed.err.find("no key for " + output_ + ".sign0.exe"), std::string::npos)
       << "the quoted path and the command's output: " << failed.err;
+}
+
+// A build stopped by a signal while it signs leaves neither its temporary
+// package nor the file being signed behind, and the output as it was.
+TEST_F(SaverpackCliTest, SignStoppedByASignalLeavesNoFileBehind) {
+  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  testing::WriteFile(output_, "earlier");
+  const std::string started = work_.Path("signing-started");
+  std::string build = Quote(SAVERPACK_BINARY);
+  for (const std::string& argument :
+       BuildArguments({{"--sign", "touch " + Quote(started) + "; sleep 60"}})) {
+    build += " " + Quote(argument);
+  }
+  for (const char* signal_name : {"TERM", "INT"}) {
+    SCOPED_TRACE(signal_name);
+    std::remove(started.c_str());
+    const std::string script = build + " 2>/dev/null & pid=$!; while [ ! -e " + Quote(started) +
+                               " ]; do sleep 0.05; done; kill -" + signal_name +
+                               " $pid; wait $pid; echo $?";
+    RunResult result = RunProgram("sh", {"-c", script});
+    EXPECT_NE(result.out, "0\n");
+    std::remove(started.c_str());
+    EXPECT_EQ(testing::ReadFile(output_), "earlier");
+    for (const std::string& name : work_.Names()) {
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".sign"), std::string::npos) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fake/pe_image.h"
+
 namespace saverpack::testing {
 
 class TempFolder {
@@ -70,6 +72,12 @@ inline std::string ReadFile(const std::string& path) {
   while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, got);
   std::fclose(file);
   return bytes;
+}
+
+// An installer stub saverpack accepts (a Windows program carrying the
+// stub's marker), `filler` inside it.
+inline std::string StubBytes(const std::string& filler = {}) {
+  return scrsetup::testing::StubImage(filler);
 }
 
 // `size` bytes that differ from position to position, none forming a

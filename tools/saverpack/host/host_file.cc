@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 
 #ifdef _WIN32
@@ -72,6 +74,19 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
   errno = ErrnoFor(GetLastError());
   return false;
 }
+// The volume and file index of `path` (through links), as one key.
+std::optional<std::array<DWORD, 3>> FileIdentity(const std::string& path) {
+  HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return std::array<DWORD, 3>{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                              information.nFileIndexLow};
+}
 #else
 int SeekTo(std::FILE* stream, int64_t offset, int origin) {
   return fseeko(stream, static_cast<off_t>(offset), origin);
@@ -93,6 +108,13 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
 bool Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 std::FILE* StreamForDescriptor(int descriptor) { return fdopen(descriptor, "wb"); }
 void CloseDescriptor(int descriptor) { close(descriptor); }
+// The device and inode of `path` (through links), as one key.
+std::optional<std::array<uintmax_t, 2>> FileIdentity(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return std::array<uintmax_t, 2>{static_cast<uintmax_t>(status.st_dev),
+                                  static_cast<uintmax_t>(status.st_ino)};
+}
 #endif
 
 }  // namespace
@@ -172,6 +194,11 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return Remove(path); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = FileIdentity(a);
+  return first && first == FileIdentity(b);
+}
 
 std::string SystemErrorText() { return std::strerror(errno); }
 

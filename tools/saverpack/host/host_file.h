@@ -57,6 +57,10 @@ bool MoveFileReplacing(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 
+// Whether `a` and `b` both exist and are one file (its device and inode, or
+// volume and file index on Windows): also through symbolic and hard links.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The system's description of errno, e.g. "No such file or directory".
 std::string SystemErrorText();
 

@@ -7,6 +7,7 @@
 // is /proc/self/exe's target on Linux, GetModuleFileNameW's on Windows.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,9 +30,25 @@ std::string ProgramFilePath();
 // in double quotes for cmd (a Windows path holds no double quote).
 std::string ShellQuoted(std::string_view path);
 
+// The most of a command's output kept: its last 64 KiB.
+inline constexpr size_t kMaxCommandOutput = size_t{64} << 10;
+
+// Appends `count` bytes to `output`, keeping only its last kMaxCommandOutput.
+inline void AppendKeepingTail(std::string& output, const char* data, size_t count) {
+  output.append(data, count);
+  if (output.size() > kMaxCommandOutput) output.erase(0, output.size() - kMaxCommandOutput);
+}
+
+// What RunShellCommand returns for a command that had not ended in time.
+inline constexpr int kCommandTimedOut = -2;
+
 // Runs `command` through the host's shell (sh -c on Linux, cmd /c on
-// Windows) and waits for it; `output` gets what it wrote to its standard
-// output and error. Its exit status, or -1 when it could not be run.
-int RunShellCommand(const std::string& command, std::string& output);
+// Windows) and waits for it, at most `timeout_seconds`; `output` gets the
+// last kMaxCommandOutput bytes of what it wrote to its standard output and
+// error. A command still running then is ended with everything it started
+// (its process group, or its job object on Windows). Its exit status, -1
+// when it could not be run or ended by a signal, kCommandTimedOut when it
+// was ended for taking too long.
+int RunShellCommand(const std::string& command, std::string& output, uint32_t timeout_seconds);
 
 }  // namespace saverpack

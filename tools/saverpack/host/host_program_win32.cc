@@ -43,14 +43,56 @@ std::string ProgramFilePath() {
 
 std::string ShellQuoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
 
-int RunShellCommand(const std::string& command, std::string& output) {
+namespace {
+
+struct Handle {
+  HANDLE value = nullptr;
+  Handle() = default;
+  explicit Handle(HANDLE handle) : value(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (value != nullptr && value != INVALID_HANDLE_VALUE) CloseHandle(value);
+  }
+};
+
+// Reads what is in `pipe` into `output` until it ends or `deadline` (a
+// GetTickCount64 time) passes; false when the deadline passed first.
+bool ReadUntil(HANDLE pipe, ULONGLONG deadline, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return true;  // ended
+    if (available == 0) {
+      if (GetTickCount64() >= deadline) return false;
+      Sleep(20);
+      continue;
+    }
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) || got == 0) return true;
+    AppendKeepingTail(output, buffer, got);
+  }
+}
+
+}  // namespace
+
+int RunShellCommand(const std::string& command, std::string& output, uint32_t timeout_seconds) {
+  const ULONGLONG deadline = GetTickCount64() + ULONGLONG{timeout_seconds} * 1000;
   // /s: cmd drops exactly the outer pair of quotes and keeps the command's
   // own; both output streams go into one pipe.
   std::wstring line = L"cmd.exe /d /s /c \"" + WideFromUtf8(command) + L"\"";
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return -1;
+  Handle reading(read_end);
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  // Everything the command starts belongs to the job, and ends with it.
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job.value) {
+    SetInformationJobObject(job.value, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -58,25 +100,23 @@ int RunShellCommand(const std::string& command, std::string& output) {
   startup.hStdOutput = write_end;
   startup.hStdError = write_end;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
   CloseHandle(write_end);
-  if (!started) {
-    CloseHandle(read_end);
-    return -1;
+  if (!started) return -1;
+  Handle process_handle(process.hProcess), thread(process.hThread);
+  if (job.value) AssignProcessToJobObject(job.value, process.hProcess);
+  ResumeThread(process.hThread);
+  const bool read_all = ReadUntil(read_end, deadline, output);
+  const ULONGLONG now = GetTickCount64();
+  const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+  if (!read_all || WaitForSingleObject(process.hProcess, left) != WAIT_OBJECT_0) {
+    if (job.value) TerminateJobObject(job.value, 1);
+    TerminateProcess(process.hProcess, 1);
+    return kCommandTimedOut;
   }
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-    output.append(buffer, got);
-  }
-  CloseHandle(read_end);
-  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
-  const bool known = GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return known ? static_cast<int>(status) : -1;
+  return GetExitCodeProcess(process.hProcess, &status) ? static_cast<int>(status) : -1;
 }
 
 }  // namespace saverpack

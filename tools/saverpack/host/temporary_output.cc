@@ -26,7 +26,10 @@ std::optional<Failure> TemporaryOutput::Create() {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     name_ = destination_ + ".part" + std::to_string(attempt);
     file_ = CreateNewFile(name_);
-    if (file_) return std::nullopt;
+    if (file_) {
+      removed_on_interrupt_ = std::make_unique<RemovedOnInterrupt>(name_);
+      return std::nullopt;
+    }
     if (errno != EEXIST) break;
   }
   return Failure{kExitBadInput,
@@ -52,6 +55,7 @@ std::optional<Failure> TemporaryOutput::Commit() {
                                       SystemErrorText()};
   }
   file_.reset();
+  removed_on_interrupt_.reset();
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // A file written under a temporary name beside its destination and moved
-// over the destination only once complete, so a failure leaves no
-// temporary file and the destination as it was.
+// over the destination only once complete, so a failure or an interrupt
+// leaves no temporary file and the destination as it was.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "saverpack/host/failure.h"
 #include "saverpack/host/host_file.h"
+#include "saverpack/host/interrupt_cleanup.h"
 
 namespace saverpack {
 
@@ -44,6 +45,8 @@ class TemporaryOutput {
   std::string label_;
   std::string name_;
   std::unique_ptr<StdioFile> file_;
+  // The temporary file, also when the build is interrupted.
+  std::unique_ptr<RemovedOnInterrupt> removed_on_interrupt_;
   bool closed_ = false;
 };
 

@@ -159,7 +159,12 @@ std::optional<std::string> DecodeProblem(scrsetup::File& file, const PackageRepo
 // Reads the check block of a setup package and checks it against the file.
 void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
   report.check = scrsetup::ReadCheckBlock(file, report.package_end, report.record);
-  if (report.check.state == scrsetup::CheckBlockState::kDamaged) {
+  const bool marked = scrsetup::MarksCheckBlock(report.record);
+  if (report.check.state == scrsetup::CheckBlockState::kAbsent && marked) {
+    report.check_problems.push_back(
+        "the record says a check block follows the end signature, but none does: the package "
+        "was cut off after its end signature");
+  } else if (report.check.state == scrsetup::CheckBlockState::kDamaged) {
     report.check_problems.push_back(
         "the check block after the end signature is damaged: its own CRC-32, its size, the "
         "length it covers or the signature store after it does not fit the package");
@@ -168,6 +173,13 @@ void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
     std::optional<uint32_t> payload_crc;
     if (report.screensaver_size && *report.screensaver_size >= 0) {
       payload_crc = scrsetup::RangeCrc(file, report.stub_size, *report.screensaver_size);
+    }
+    if (block.stub_crc) {
+      CompareCrc("the stub (the installer program before the screensaver)", *block.stub_crc,
+                 scrsetup::StubCrc(file, report.stub_size), report);
+    } else if (marked) {
+      report.check_problems.push_back(
+          "the record says the check block covers the stub, but the block holds no CRC-32 of it");
     }
     CompareCrc("the screensaver", block.payload_crc, payload_crc, report);
     CompareCrc("the blocks and record", block.tail_crc,
@@ -198,6 +210,7 @@ std::optional<std::string> VerifyFailure(const PackageReport& report) {
   }
   switch (report.check.state) {
     case scrsetup::CheckBlockState::kAbsent:
+      if (!report.check_problems.empty()) break;  // cut off
       return "the package carries no check block (it was built by an earlier saverpack, or the "
              "block is of a format this one does not know); rebuild it to verify it";
     case scrsetup::CheckBlockState::kDamaged:

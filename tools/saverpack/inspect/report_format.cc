@@ -54,6 +54,7 @@ void AddCheckBlock(const PackageReport& report, Text& text, Add& add) {
   const scrsetup::CheckBlock& block = report.check.block;
   add("CheckFormatVersion", scrsetup::kCheckBlockFormat);
   add("CoveredLength", block.covered_length);
+  if (block.stub_crc) add("StubCrc", Utf8Characters(CrcText(*block.stub_crc)));
   add("PayloadCrc", Utf8Characters(CrcText(block.payload_crc)));
   add("TailCrc", Utf8Characters(CrcText(block.tail_crc)));
   // What the installation writes: the screensaver as stored, or decoded.
@@ -122,6 +123,7 @@ std::vector<ReportField> ReportFields(const PackageReport& report, PackageCodePa
   add("SkipFolderPage", record.SkipFolderPage);
   add("RecordSignature", text(FieldText(record.RecordSignature)));
   add("LicenseMode", record.LicenseMode);
+  add("RecordMarks", record.RecordMarks);
   if (setup) AddCheckBlock(report, text, add);
   return fields;
 }

@@ -5,7 +5,7 @@
 // several language tables ("de 1252, ru 1251": each table's catalogue code,
 // or its LANGID in hexadecimal, and code page), for setup packages CheckBlock
 // ("present", "absent" or "damaged") and, when present, its fields
-// (CheckFormatVersion, CoveredLength, PayloadCrc and TailCrc as "0x" and
+// (CheckFormatVersion, CoveredLength, StubCrc (when present), PayloadCrc and TailCrc as "0x" and
 // eight hexadecimal digits, DisplayVersion, Publisher, HelpLink and, for a
 // package that carries a signature store, SignatureStoreSize and
 // SignedUninstallers: for each

@@ -168,6 +168,11 @@ constexpr BuildOption kBuildOptionTable[] = {
                          "the file to sign in place (cmd /c on Windows, sh -c elsewhere).",
      .template_value = "osslsigncode sign -pkcs12 author.pfx -pass PASSWORD -in {file} "
                        "-out {file}.signed && mv {file}.signed {file}"},
+    {.name = "--sign-timeout",
+     .value_name = "SECONDS",
+     .help = "how long one run of the --sign command may take\n"
+             "before it is ended and the build fails (default 600)",
+     .template_value = "600"},
 };
 
 // Calls `line` for each line of `text`, a '\n' between them.
@@ -279,7 +284,7 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
 }
 
 // The options whose values are checked: --stub, --arch, --license-mode
-// (after --license, its default) and --codepage.
+// (after --license, its default), --sign-timeout and --codepage.
 std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions& build) {
   if (const OptionSetting* stub = settings.Find("--stub"); stub && stub->value.empty()) {
     return SettingFailure(*stub, Shown(*stub) + " needs a file name");
@@ -316,6 +321,17 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
                                                "' is not a number from 0 to 255");
     }
     build.license_mode = *mode;
+  }
+  if (const OptionSetting* timeout = settings.Find("--sign-timeout")) {
+    uint32_t seconds = 0;
+    const std::string& text = timeout->value;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds == 0 ||
+        seconds > kMaxSignTimeoutSeconds) {
+      return SettingFailure(*timeout, Shown(*timeout) + " '" + text +
+                                          "' is not a number of seconds from 1 to 86400");
+    }
+    build.sign_timeout_seconds = seconds;
   }
   if (const OptionSetting* code_page = settings.Find("--codepage")) {
     if (auto problem = ReadCodePage(code_page->value, build.code_page)) {

@@ -25,6 +25,10 @@
 namespace saverpack {
 
 // What an option's value is.
+// --sign-timeout: ten minutes unless told, at most a day.
+inline constexpr uint32_t kDefaultSignTimeoutSeconds = 600;
+inline constexpr uint32_t kMaxSignTimeoutSeconds = 86400;
+
 enum class ValueKind {
   kSwitch,  // none: the option is given or not ("yes" or "no" in an INI file)
   kText,    // a text, as given
@@ -125,6 +129,8 @@ struct BuildOptions {
   std::string help_link;
   // The command that signs a file in place (signing.h); nullopt: unsigned.
   std::optional<std::string> sign_command;
+  // How long one run of it may take (--sign-timeout).
+  uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };
 
 // One build option as given: its long name ("--title"), its value (empty

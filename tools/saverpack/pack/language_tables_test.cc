@@ -58,7 +58,7 @@ TEST(LanguageTablesTest, ReadsEachSpelling) {
 class SeveralLanguagesTest : public ::testing::Test {
  protected:
   SeveralLanguagesTest() {
-    testing::WriteFile(folder_.Path("setup.exe"), "MZ stub");
+    testing::WriteFile(folder_.Path("setup.exe"), testing::StubBytes());
     testing::WriteFile(folder_.Path("Aurora.scr"), "screensaver");
     options_.output = folder_.Path("package.exe");
     options_.stub = folder_.Path("setup.exe");

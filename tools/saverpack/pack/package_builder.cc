@@ -9,6 +9,7 @@
 
 #include "package/check_block.h"
 #include "package/crc32.h"
+#include "package/name_rules.h"
 #include "package/package_reader.h"
 #include "package/payload_encoder.h"
 #include "package/stub_marker.h"
@@ -19,6 +20,7 @@
 #include "saverpack/pack/language_tables.h"
 #include "saverpack/pack/shipped_stub.h"
 #include "saverpack/pack/signing.h"
+#include "saverpack/pack/stub_check.h"
 #include "saverpack/host/temporary_output.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
@@ -87,23 +89,6 @@ std::optional<Failure> OpenInput(std::string_view option, const std::string& pat
   return std::nullopt;
 }
 
-// A stub must be the installer program itself, not a package built on it.
-std::optional<Failure> CheckStub(Input& stub) {
-  if (stub.size == 0) return BadInput(stub.Name() + ": is empty");
-  if (stub.size < scrsetup::kSignatureSize) return std::nullopt;
-  char tail[scrsetup::kSignatureSize];
-  if (!scrsetup::ReadExactly(*stub.file, stub.size - scrsetup::kSignatureSize, tail,
-                             scrsetup::kSignatureSize)) {
-    return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
-  }
-  std::string_view ending(tail, sizeof(tail));
-  if (ending == scrsetup::SetupSignature() || ending == scrsetup::UninstallerSignature()) {
-    return BadInput(stub.Name() + ": is already a package (it ends in \"" + std::string(ending) +
-                    "\"); give the installer program itself");
-  }
-  return std::nullopt;
-}
-
 // The package file as the parts go into it: keeps the CRC-32 of the bytes
 // the file accepted since the last TakeCrc(), so the check block's CRCs are
 // those of the bytes as written, without reading them again.
@@ -138,8 +123,9 @@ struct PackageOutput {
 std::optional<Failure> ConvertInput(Input& input, PackageCodePage& code_page) {
   if (input.size > kMaxConvertedFileSize) {
     return BadInput(input.Name() + ": is " + std::to_string(input.size) +
-                    " bytes; a text to convert may hold at most 64 MiB (--codepage none "
-                    "stores a file as it is)");
+                    " bytes; a text to convert may hold at most 64 MiB" +
+                    (code_page.number() ? " (--codepage none stores a file as it is)"
+                                        : ", and the installer reads no larger text"));
   }
   errno = 0;
   std::optional<std::string> contents = scrsetup::ReadBlock(*input.file, 0, input.size);
@@ -208,24 +194,26 @@ std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::st
   return WriteBytes(bytes->data(), static_cast<int64_t>(bytes->size()), package);
 }
 
-// The signature store for the package written so far, which ends at
-// `package_end`: the uninstallers it writes, signed by --sign.
-std::optional<Failure> MakeStore(const BuildOptions& options, const PackageCodePage& code_page,
-                                 const SetupRecord& record, int64_t package_end,
-                                 TemporaryOutput& output, std::string& store) {
+SignCommand SignCommandOf(const BuildOptions& options) {
+  return SignCommand{*options.sign_command, options.sign_timeout_seconds};
+}
+
+// The package written so far, flushed and opened again for reading.
+std::optional<Failure> ReadBack(TemporaryOutput& output, std::unique_ptr<StdioFile>& written) {
   errno = 0;
   if (!output.file().Flush()) return BadInput(output.WriteFailure());
-  std::unique_ptr<StdioFile> written = OpenForReading(output.path());
-  if (!written) {
-    return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
-  }
-  const std::optional<std::vector<UninstallerVariant>> variants =
-      UninstallerVariants(*written, package_end, record, code_page.number());
-  if (!variants) {
-    return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
-  }
-  return MakeSignatureStore(*options.sign_command, *written, package_end, *variants,
-                            options.output, store);
+  written = OpenForReading(output.path());
+  if (written) return std::nullopt;
+  return BadInput("cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
+}
+
+// The StubCheck CRC of the stub as written into the package.
+std::optional<Failure> TakeStubCrc(StdioFile& written, int64_t stub_length,
+                                   scrsetup::CheckBlock& check) {
+  errno = 0;
+  check.stub_crc = scrsetup::StubCrc(written, stub_length);
+  if (check.stub_crc) return std::nullopt;
+  return BadInput("cannot read the stub back from the package: " + SystemErrorText());
 }
 
 // The catalogue language of the main table (the first --language entry);
@@ -264,27 +252,38 @@ std::optional<Failure> ConvertCatalogueLanguage(const CatalogueLanguage& languag
   return failure;
 }
 
-// A user-scope package's stub, read whole, asks Windows for no elevation.
-std::optional<Failure> RunStubAsInvoker(Input& stub) {
+// Reads the stub whole and checks that it is an installer stub, not a
+// package or any other file (stub_check.h).
+std::optional<Failure> ReadStub(Input& stub) {
+  if (stub.size > static_cast<int64_t>(kMaxStubSize)) {
+    return BadInput(stub.Name() + ": is " + std::to_string(stub.size) +
+                    " bytes, too large to be the installer stub");
+  }
   errno = 0;
   std::optional<std::string> bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
   if (!bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
-  if (auto problem = RequestAsInvoker(*bytes)) {
-    return BadInput(stub.Name() + ": cannot build a --scope user package on it: " + *problem);
-  }
+  if (auto problem = StubProblem(*bytes)) return BadInput(stub.Name() + ": " + *problem);
   stub.converted = std::move(*bytes);
   return std::nullopt;
 }
 
-// Opens the stub: --stub, or the one for --arch that ships with saverpack;
-// for a user-scope package, changed to run without elevation.
+// A user-scope package's stub asks Windows for no elevation.
+std::optional<Failure> RunStubAsInvoker(Input& stub) {
+  if (auto problem = RequestAsInvoker(*stub.converted)) {
+    return BadInput(stub.Name() + ": cannot build a --scope user package on it: " + *problem);
+  }
+  return std::nullopt;
+}
+
+// Opens the stub: --stub, or the one for --arch that ships with saverpack,
+// read whole; for a user-scope package, changed to run without elevation.
 std::optional<Failure> OpenStub(const BuildOptions& options, Input& stub) {
   std::string stub_path = options.stub;
   if (stub_path.empty()) {
     if (auto failure = FindShippedStub(options.arch, stub_path)) return failure;
   }
   if (auto failure = OpenInput("--stub", stub_path, stub)) return failure;
-  if (auto failure = CheckStub(stub)) return failure;
+  if (auto failure = ReadStub(stub)) return failure;
   return options.scope == scrsetup::InstallScope::kUser ? RunStubAsInvoker(stub) : std::nullopt;
 }
 
@@ -307,6 +306,9 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
                                  std::vector<Input>& parts, PartSizes& sizes) {
   Input& screensaver = parts.emplace_back();
   if (auto failure = OpenInput("--screensaver", options.screensaver, screensaver)) return failure;
+  if (screensaver.size == 0) {
+    return BadInput(screensaver.Name() + ": is empty; a package installs the screensaver program");
+  }
   sizes.screensaver = screensaver.size;
   std::vector<LanguageEntry> languages;
   const CatalogueLanguage* catalogue_language = nullptr;
@@ -328,10 +330,10 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
     if (!block.path) continue;
     Input& input = parts.emplace_back();
     if (auto failure = OpenInput(block.option, *block.path, input)) return failure;
-    if (code_page.number()) {
-      if (auto failure = ConvertInput(input, code_page)) return failure;
-    }
-    if (block.option != "--language" && input.converted) {
+    // Without a code page the bytes pass as they are, but a NUL is still
+    // refused: the installer would cut the text there.
+    if (auto failure = ConvertInput(input, code_page)) return failure;
+    if (block.option != "--language" && code_page.number()) {
       if (auto failure = CheckSharedText(*input.converted, input.Name(), languages, code_page)) {
         return failure;
       }
@@ -380,13 +382,26 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
           WriteBytes(scrsetup::SetupSignature().data(), scrsetup::kSignatureSize, package)) {
     return failure;
   }
+  std::unique_ptr<StdioFile> written;
+  if (auto failure = ReadBack(output, written)) return failure;
+  if (auto failure = TakeStubCrc(*written, stub.PackagedSize(), check)) return failure;
   std::string store;
   if (options.sign_command) {
-    const int64_t package_end = stub.size + record.PayloadSize;
-    if (auto failure = MakeStore(options, code_page, record, package_end, output, store)) {
+    // The signature store for the package written so far: the
+    // uninstallers it writes, signed by --sign.
+    const int64_t package_end = stub.PackagedSize() + record.PayloadSize;
+    const std::optional<std::vector<UninstallerVariant>> variants =
+        UninstallerVariants(*written, package_end, record, code_page.number());
+    if (!variants) {
+      return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " +
+                      SystemErrorText());
+    }
+    if (auto failure = MakeSignatureStore(SignCommandOf(options), *written, package_end,
+                                          *variants, options.output, store)) {
       return failure;
     }
   }
+  written.reset();
   if (auto failure = WriteCheckBlock(check, store, package)) return failure;
   // Closed before the move: Windows cannot replace a file that is open, and
   // the output may be one of the inputs.
@@ -395,7 +410,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   if (options.sign_command) {
     // Signed last, so that its signature follows the check block and store.
     if (auto failure = output.Close()) return failure;
-    if (auto failure = SignPackage(*options.sign_command, output.path())) return failure;
+    if (auto failure = SignPackage(SignCommandOf(options), output.path())) return failure;
   }
   return output.Commit();
 }
@@ -438,6 +453,37 @@ std::optional<Failure> CompressScreensaver(const BuildOptions& options, Input& s
   return std::nullopt;
 }
 
+// Each name the record gives Windows, by the installer's own rules
+// (name_rules.h), and the screensaver's extension.
+std::optional<Failure> CheckNames(const BuildOptions& options, const std::string& file_name) {
+  scrsetup::CodePageLeadBytes utf8_has_none(0);  // UTF-8 never hides an ASCII byte
+  const struct {
+    std::string what;
+    const std::string& text;
+    scrsetup::NameUse use;
+  } names[] = {
+      {"--title " + Quoted(options.title), options.title, scrsetup::NameUse::kTitle},
+      {"--screensaver file name " + Quoted(file_name), file_name, scrsetup::NameUse::kFileName},
+      {"--folder " + Quoted(options.folder), options.folder, scrsetup::NameUse::kFolder},
+      {"--subfolder " + Quoted(options.subfolder), options.subfolder,
+       scrsetup::NameUse::kSubfolder},
+  };
+  for (const auto& name : names) {
+    if (auto problem = scrsetup::NameProblem(name.text, name.use, utf8_has_none)) {
+      return BadInput(name.what + ": " + *problem);
+    }
+  }
+  const std::string_view extension = ".scr";
+  if (file_name.size() <= extension.size() ||
+      !scrsetup::EqualsIgnoringAsciiCase(file_name.substr(file_name.size() - extension.size()),
+                                         extension)) {
+    return BadInput("--screensaver file name " + Quoted(file_name) +
+                    ": does not end in .scr; Windows lists and starts only .scr files as "
+                    "screensavers, so the installed file would be none (rename it)");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePage& code_page,
@@ -450,6 +496,7 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
   if (file_name.empty()) {
     return BadInput("--screensaver " + Quoted(options.screensaver) + ": names no file");
   }
+  if (auto failure = CheckNames(options, file_name)) return failure;
   std::string file_option = "--screensaver file name " + Quoted(file_name);
   std::optional<Failure> failure =
       StoreText(record.ScreensaverFile, file_name, true, file_option, code_page);
@@ -466,6 +513,7 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
   record.CreateDesktopShortcut = options.create_desktop_shortcut ? 1 : 0;
   record.SkipFolderPage = options.skip_folder_page ? 1 : 0;
   record.LicenseMode = static_cast<uint8_t>(options.license_mode);
+  record.RecordMarks = scrsetup::kRecordMarkCheckBlock;
   if (scrsetup::LicenseModeEnabled(record) && !options.license) {
     return Failure{kExitUsage, "--license-mode " + std::to_string(options.license_mode) +
                                    " shows the licence page, but no --license file is given"};
@@ -491,6 +539,28 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, SetupRecord& record)
   return std::nullopt;
 }
 
+// Refuses an output that is one of the build's inputs (also through a
+// link), before anything is written: the package would replace it.
+std::optional<Failure> RefuseOutputAmongInputs(const BuildOptions& options, const Input& stub) {
+  std::vector<std::pair<std::string, std::string>> inputs = {
+      {"--stub", stub.path}, {"--screensaver", options.screensaver}};
+  if (options.readme) inputs.emplace_back("--readme", *options.readme);
+  if (options.license) inputs.emplace_back("--license", *options.license);
+  std::vector<LanguageEntry> languages;
+  if (!ReadLanguageEntries(options.language, languages)) {
+    for (const LanguageEntry& entry : languages) {
+      if (!entry.file.empty()) inputs.emplace_back("--language", entry.file);
+    }
+  }
+  for (const auto& [option, path] : inputs) {
+    if (SameFile(path, options.output)) {
+      return BadInput("-o " + Quoted(options.output) + " is the " + option + " file " +
+                      Quoted(path) + "; the package would replace it. Write it elsewhere");
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Failure> BuildPackage(const BuildOptions& options,
                                     std::vector<std::string>* notes) {
   PackageCodePage code_page;
@@ -503,6 +573,7 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
 
   Input stub;
   if (auto failure = OpenStub(options, stub)) return failure;
+  if (auto failure = RefuseOutputAmongInputs(options, stub)) return failure;
   std::vector<Input> parts;
   PartSizes sizes;
   if (auto failure = OpenParts(options, code_page, parts, sizes)) return failure;

@@ -20,7 +20,7 @@ using scrsetup::SetupRecord;
 // screensaver is larger than one copy chunk so the bounded copy is exercised.
 TEST(SaverpackBuilderTest, BuiltPackageReadsBackThroughTheCore) {
   testing::TempFolder folder;
-  const std::string stub = testing::PatternBytes(3000, 1);
+  const std::string stub = testing::StubBytes(testing::PatternBytes(3000, 1));
   const std::string screensaver = testing::PatternBytes(300 * 1024 + 7, 2);
   const std::string readme = "Read me first.\r\n";
   const std::string license = "Licence \xe9 text.\r\n";
@@ -50,8 +50,9 @@ TEST(SaverpackBuilderTest, BuiltPackageReadsBackThroughTheCore) {
   auto location = scrsetup::LocatePackage(*file);
   ASSERT_TRUE(location);
   EXPECT_EQ(location->kind, scrsetup::PackageKind::kSetup);
-  // The check block follows, with no facts: its 24 fixed bytes and its CRC.
-  EXPECT_EQ(location->PackageEnd + 28, file->Size());
+  // The check block follows, with no facts: its 24 fixed bytes, the stub's
+  // CRC field and its own CRC.
+  EXPECT_EQ(location->PackageEnd + 36, file->Size());
   SetupRecord record;
   ASSERT_TRUE(scrsetup::ReadRecord(*file, location->PackageEnd, record));
   EXPECT_EQ(scrsetup::FieldText(record.ScreensaverFile), "Aurora.scr");
@@ -80,7 +81,8 @@ uint32_t Crc(const std::string& bytes) { return scrsetup::Crc32(0, bytes.data(),
 // the code page (1252: "é" is one byte), and the block's own CRC.
 TEST(SaverpackBuilderTest, CheckBlockIsWrittenByteExact) {
   testing::TempFolder folder;
-  testing::WriteFile(folder.Path("setup.exe"), "MZstub");
+  const std::string stub = testing::StubBytes();
+  testing::WriteFile(folder.Path("setup.exe"), stub);
   testing::WriteFile(folder.Path("a.scr"), "saver");
   testing::WriteFile(folder.Path("readme.txt"), "hi\n");
   BuildOptions options;
@@ -96,13 +98,13 @@ TEST(SaverpackBuilderTest, CheckBlockIsWrittenByteExact) {
   ASSERT_FALSE(failure) << failure->message;
 
   const std::string package = testing::ReadFile(options.output);
-  const size_t tail_start = 6 + 5;  // after stub and screensaver
+  const size_t tail_start = stub.size() + 5;  // after stub and screensaver
   const size_t signature_start = tail_start + 4 + 936;
   ASSERT_GT(package.size(), signature_start + 10);
   EXPECT_EQ(package.substr(signature_start, 10), "Vornex.sig");
   std::string expected = "SCRcheck";
   Put(expected, 1, 2);
-  Put(expected, 24 + (4 + 3) + (4 + 4) + (4 + 1) + 4, 2);
+  Put(expected, 24 + (4 + 3) + (4 + 4) + (4 + 1) + (4 + 4) + 4, 2);
   Put(expected, 5 + 4 + 936, 4);  // PayloadSize - 10
   Put(expected, Crc("saver"), 4);
   Put(expected, Crc(package.substr(tail_start, 4 + 936)), 4);
@@ -110,6 +112,8 @@ TEST(SaverpackBuilderTest, CheckBlockIsWrittenByteExact) {
   expected += std::string("\x01\x00\x03\x00", 4) + "1.0";
   expected += std::string("\x02\x00\x04\x00", 4) + "Caf\xe9";
   expected += std::string("\x03\x00\x01\x00", 4) + "h";
+  expected += std::string("\x07\x00\x04\x00", 4);
+  Put(expected, Crc(stub), 4);  // the PeImage's checksum and certificate entry are zero
   Put(expected, Crc(expected), 4);
   EXPECT_EQ(package.substr(signature_start + 10), expected);
 }

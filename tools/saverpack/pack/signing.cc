@@ -10,6 +10,7 @@
 #include "package/signed_file.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_program.h"
+#include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
@@ -25,7 +26,7 @@ constexpr int64_t kMaxSignedFileSize = int64_t{512} << 20;
 // ".exe", so a signing tool that goes by the name takes it for a program.
 class WorkFile {
  public:
-  explicit WorkFile(std::string path) : path_(std::move(path)) {}
+  explicit WorkFile(std::string path) : path_(std::move(path)), removed_on_interrupt_(path_) {}
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
   ~WorkFile() {
@@ -55,6 +56,7 @@ class WorkFile {
 
  private:
   std::string path_;
+  RemovedOnInterrupt removed_on_interrupt_;
 };
 
 std::optional<Failure> ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -74,7 +76,7 @@ std::optional<Failure> ReadWholeFile(const std::string& path, std::string& bytes
 
 // Signs `bytes` in `work`, a new work file, and takes what signing added;
 // `signed_bytes` keeps the signed file, which the entry's table views.
-std::optional<Failure> SignBytes(std::string_view command, std::string_view bytes,
+std::optional<Failure> SignBytes(const SignCommand& command, std::string_view bytes,
                                  const std::string& output, std::string_view what,
                                  std::unique_ptr<WorkFile>& work, std::string& signed_bytes,
                                  StoredSignature& signature) {
@@ -93,21 +95,26 @@ std::optional<Failure> SignBytes(std::string_view command, std::string_view byte
 
 }  // namespace
 
-std::optional<Failure> RunSignCommand(std::string_view command, const std::string& path) {
-  const std::string line = scrsetup::ReplaceAll(command, "{file}", ShellQuoted(path));
+std::optional<Failure> RunSignCommand(const SignCommand& command, const std::string& path) {
+  const std::string line = scrsetup::ReplaceAll(command.line, "{file}", ShellQuoted(path));
   std::string output;
-  const int status = RunShellCommand(line, output);
+  const int status = RunShellCommand(line, output, command.timeout_seconds);
   if (status == 0) return std::nullopt;
-  std::string message = "--sign: the command " +
-                        (status < 0 ? std::string("could not be run")
-                                    : "ended with status " + std::to_string(status)) +
-                        ": " + line;
+  std::string how;
+  if (status == kCommandTimedOut) {
+    how = "had not ended after " + std::to_string(command.timeout_seconds) +
+          " seconds and was stopped (--sign-timeout)";
+  } else {
+    how = status < 0 ? std::string("could not be run") : "ended with status " + std::to_string(status);
+  }
+  std::string message = "--sign: the command " + how + ": " + line;
+  if (output.size() == kMaxCommandOutput) message += "\n(the last 64 KiB of its output)";
   if (!output.empty()) message += "\n" + output;
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return BadInput(message);
 }
 
-std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::File& package,
+std::optional<Failure> MakeSignatureStore(const SignCommand& command, scrsetup::File& package,
                                           int64_t package_end,
                                           const std::vector<UninstallerVariant>& variants,
                                           const std::string& output, std::string& store) {
@@ -137,7 +144,7 @@ std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::Fi
   return std::nullopt;
 }
 
-std::optional<Failure> SignPackage(std::string_view command, const std::string& path) {
+std::optional<Failure> SignPackage(const SignCommand& command, const std::string& path) {
   std::string bytes;
   if (auto failure = ReadWholeFile(path, bytes)) return failure;
   std::unique_ptr<WorkFile> work;

@@ -26,20 +26,28 @@
 
 namespace saverpack {
 
+// The --sign command, and how long one run of it may take before it is
+// ended and the build fails (--sign-timeout). Of its output only the last
+// 64 KiB is kept for the failure's message.
+struct SignCommand {
+  std::string_view line;
+  uint32_t timeout_seconds;
+};
+
 // Runs COMMAND on the file at `path`; a failure with the command's output
 // when it cannot be run or ends with a status other than 0.
-std::optional<Failure> RunSignCommand(std::string_view command, const std::string& path);
+std::optional<Failure> RunSignCommand(const SignCommand& command, const std::string& path);
 
 // The signature store for the package in `package` that ends at
 // `package_end` (its end signature written): one entry for each of
 // `variants`, signed by COMMAND in work files beside `output`.
-std::optional<Failure> MakeSignatureStore(std::string_view command, scrsetup::File& package,
+std::optional<Failure> MakeSignatureStore(const SignCommand& command, scrsetup::File& package,
                                           int64_t package_end,
                                           const std::vector<UninstallerVariant>& variants,
                                           const std::string& output, std::string& store);
 
 // Signs the finished package at `path` in place with COMMAND and checks
 // that signing only added a signature.
-std::optional<Failure> SignPackage(std::string_view command, const std::string& path);
+std::optional<Failure> SignPackage(const SignCommand& command, const std::string& path);
 
 }  // namespace saverpack

@@ -50,6 +50,9 @@ std::optional<Failure> PackageCodePage::EncodeFile(std::string_view contents, st
 std::optional<Failure> PackageCodePage::Encode(std::string_view source, bool file,
                                                std::string_view what, std::string& bytes) {
   if (!code_page_) {
+    if (std::optional<UnicodeProblem> nul = FindNulBytes(source)) {
+      return Failure{kExitBadInput, LinePrefix(what, nul->line) + nul->message};
+    }
     bytes.assign(source);
     return std::nullopt;
   }

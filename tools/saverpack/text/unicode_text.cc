@@ -59,10 +59,52 @@ std::optional<UnicodeProblem> ReadUtf16(std::string_view bytes, bool big_endian,
     }
     characters += unit;
   }
+  return FindNul(characters);
+}
+
+// "little-endian" or "big-endian" when `bytes` read as UTF-16 text
+// without its byte order mark: in at least half of the first byte pairs
+// one byte is 0 and the other is not, always the same one of the two (the
+// pattern of Latin letters, digits and line breaks in UTF-16). nullopt
+// otherwise.
+std::optional<std::string_view> Utf16OrderWithoutMark(std::string_view bytes) {
+  constexpr size_t kPairsLooked = 256;
+  size_t pairs = 0, low_first = 0, high_first = 0;
+  for (size_t at = 0; at + 1 < bytes.size() && pairs < kPairsLooked; at += 2, ++pairs) {
+    const bool first_zero = bytes[at] == '\0', second_zero = bytes[at + 1] == '\0';
+    if (second_zero && !first_zero) ++low_first;
+    if (first_zero && !second_zero) ++high_first;
+  }
+  if (pairs == 0) return std::nullopt;
+  if (low_first * 2 >= pairs && high_first == 0) return "little-endian";
+  if (high_first * 2 >= pairs && low_first == 0) return "big-endian";
   return std::nullopt;
 }
 
+// The problem of a NUL character at `position` of `characters`.
+UnicodeProblem NulCharacter(std::u32string_view characters, size_t position) {
+  return UnicodeProblem{LineAt(characters, position),
+                        "holds a NUL character (U+0000), which would cut the text short"};
+}
+
 }  // namespace
+
+std::optional<UnicodeProblem> FindNul(std::u32string_view characters) {
+  const size_t at = characters.find(U'\0');
+  if (at == std::u32string_view::npos) return std::nullopt;
+  return NulCharacter(characters, at);
+}
+
+std::optional<UnicodeProblem> FindNulBytes(std::string_view bytes) {
+  const size_t at = bytes.find('\0');
+  if (at == std::string_view::npos) return std::nullopt;
+  if (std::optional<std::string_view> order = Utf16OrderWithoutMark(bytes)) {
+    return UnicodeProblem{1, "the text is UTF-16 (" + std::string(*order) +
+                                 ") without a byte order mark (every second byte is 0); save "
+                                 "it as UTF-8, or as UTF-16 with its byte order mark"};
+  }
+  return NulCharacter(Utf8Characters(bytes.substr(0, at)), at);
+}
 
 std::optional<uint8_t> MarkedByte(char32_t character) {
   if (character < ByteMark(0x80) || character > ByteMark(0xff)) return std::nullopt;
@@ -74,6 +116,8 @@ std::optional<UnicodeProblem> ReadUnicode(std::string_view source, std::u32strin
   if (source.starts_with("\xff\xfe")) return ReadUtf16(source.substr(2), false, characters);
   if (source.starts_with("\xfe\xff")) return ReadUtf16(source.substr(2), true, characters);
   if (source.starts_with(kUtf8Mark)) source.remove_prefix(kUtf8Mark.size());
+  // Latin text in UTF-16 is valid UTF-8 too, NULs and all.
+  if (std::optional<UnicodeProblem> nul = FindNulBytes(source)) return nul;
   return ReadUtf8(source, characters);
 }
 
@@ -89,7 +133,7 @@ std::optional<UnicodeProblem> ReadUtf8(std::string_view bytes, std::u32string& c
     characters += character;
     at += length;
   }
-  return std::nullopt;
+  return FindNul(characters);
 }
 
 std::u32string Utf8Characters(std::string_view bytes) {

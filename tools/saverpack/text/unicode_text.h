@@ -27,10 +27,24 @@ struct UnicodeProblem {
 // The characters of `source`: UTF-8, with a leading UTF-8 byte order mark
 // dropped; with a UTF-16 byte order mark (FF FE or FE FF) first, UTF-16 in
 // that byte order. A problem for a byte sequence that is not valid in the
-// encoding (overlong forms, surrogates and unpaired surrogates included).
+// encoding (overlong forms, surrogates and unpaired surrogates included),
+// for a NUL character, and for UTF-16 without its byte order mark.
 std::optional<UnicodeProblem> ReadUnicode(std::string_view source, std::u32string& characters);
 
-// The characters of UTF-8 `bytes`; a problem at the first invalid sequence.
+// A NUL character anywhere in a text is refused: Windows and the installer
+// end texts at the first one, so the text would be cut short.
+
+// The problem of the first NUL character in `characters`, if any.
+std::optional<UnicodeProblem> FindNul(std::u32string_view characters);
+
+// The problem of the first NUL byte in `bytes` (a text in a code page, or
+// read as UTF-8); when the bytes read as UTF-16 without a byte order mark
+// (half or more of the first 256 byte pairs hold one 0 byte, always in the
+// same place), says so instead.
+std::optional<UnicodeProblem> FindNulBytes(std::string_view bytes);
+
+// The characters of UTF-8 `bytes`; a problem at the first invalid sequence
+// or NUL character.
 std::optional<UnicodeProblem> ReadUtf8(std::string_view bytes, std::u32string& characters);
 
 // The characters of UTF-8 `bytes`, each byte of an invalid sequence marked.

@@ -1,0 +1,51 @@
+// The names a package gives Windows: its title (a folder, registry key and
+// shortcut name), the screensaver's file name, the default folder and
+// subfolder. One table of what Windows cannot hold in a name serves the
+// authoring tool, which refuses such a name, and the installer, which
+// refuses a record holding one as a damaged package.
+//
+// Rules for each name, or each "\"-separated component of a folder:
+//   - no control character (bytes 0x01 to 0x1F) and none of " * ? | < > /
+//     (and no ":" or "\" inside a name);
+//   - no trailing dot or space (Windows drops them, so the name changes);
+//   - no "." or ".." component (it would climb out of the folder meant);
+//   - not a device name Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9,
+//     LPT1 to LPT9), alone or before a dot, in any case.
+// A folder or subfolder is judged as the installer uses it, without the
+// blanks and controls around it. A folder may begin with a drive ("C:") or a macro ("<Program Files>",
+// "<Windows>") as its first component; a subfolder may not begin with a drive.
+// Texts are walked by characters of their code page, so the second byte of
+// a double-byte character is never taken for "\" or "|".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "package/setup_record.h"
+#include "platform/system_info.h"
+
+namespace scrsetup {
+
+enum class NameUse {
+  kTitle,      // one name, never empty
+  kFileName,   // one name, never empty
+  kFolder,     // a path: drive or macro first, then names; may be empty
+  kSubfolder,  // a relative path of names; may be empty
+};
+
+// Whether `a` and `b` are equal with ASCII letters compared without case.
+[[nodiscard]] bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Why `text` cannot serve as `use`, in words ("holds '*', which Windows does
+// not allow in a name"); nullopt when it can.
+[[nodiscard]] std::optional<std::string> NameProblem(std::string_view text, NameUse use,
+                                                     LeadByteTest& lead_bytes);
+
+// The first name of `record` that breaks the rules, as "Title: why";
+// the screensaver's file name is judged by its file-name part, as the
+// installer uses only that. nullopt when all are sound.
+[[nodiscard]] std::optional<std::string> RecordNameProblem(const SetupRecord& record,
+                                                           LeadByteTest& lead_bytes);
+
+}  // namespace scrsetup

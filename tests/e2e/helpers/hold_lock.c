@@ -1,0 +1,41 @@
+/* Test helper: "hold_lock NAME RELEASE" takes the named mutex NAME (the lock
+ * an installation or removal of a title holds) and keeps it until the file
+ * RELEASE exists (at most ten minutes), as a second installation of the
+ * same title running meanwhile would. It prints "holding NAME" once it owns
+ * the mutex and "releasing NAME" just before it lets go, each flushed at
+ * once. Exits 0 when released, 1 when the mutex cannot be taken or nobody
+ * released it in time, 2 on bad usage. */
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <windows.h>
+
+#define LONGEST_HOLD_MS 600000
+#define POLL_MS 20
+
+int main(int argc, char **argv)
+{
+    HANDLE mutex;
+    DWORD start;
+    int released;
+
+    if (argc != 3 || argv[2][0] == '\0')
+        return 2;
+    _setmode(_fileno(stdout), _O_BINARY);
+    mutex = CreateMutexA(NULL, TRUE, argv[1]);
+    if (mutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS) {
+        printf("hold_lock: cannot take %s: error %lu\n", argv[1], GetLastError());
+        return 1;
+    }
+    printf("holding %s\n", argv[1]);
+    fflush(stdout);
+    start = GetTickCount();
+    while (!(released = GetFileAttributesA(argv[2]) != INVALID_FILE_ATTRIBUTES) &&
+           GetTickCount() - start < LONGEST_HOLD_MS)
+        Sleep(POLL_MS);
+    printf("releasing %s\n", argv[1]);
+    fflush(stdout);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return released ? 0 : 1;
+}
