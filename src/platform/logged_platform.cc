@@ -173,7 +173,7 @@ LoggedPlatform::LoggedPlatform(Platform& inner, RunLog& log)
       registry_(std::make_unique<Keys>(inner.registry, log)),
       shell_(std::make_unique<ShellVerbs>(inner.shell, log)),
       platform_{*files_, *registry_, *shell_, inner.dialogs, inner.system,
-                inner.app, inner.processes, inner.session} {}
+                inner.app,    inner.processes, inner.session, inner.locks} {}
 
 LoggedPlatform::~LoggedPlatform() = default;
 

@@ -69,8 +69,11 @@ class SaverpackCliTest : public ::testing::Test {
   std::vector<std::string> BuildArguments(
       const std::map<std::string, std::optional<std::string>>& changes = {},
       const std::vector<std::string>& extra = {}) {
+    // Stored, so the tests find each part at its offset; the compression
+    // tests take --compress away or set it.
     std::vector<std::pair<std::string, std::string>> options = {
-        {"-o", output_}, {"--stub", stub_}, {"--screensaver", screensaver_}, {"--title", "Aurora"}};
+        {"-o", output_},         {"--stub", stub_},       {"--screensaver", screensaver_},
+        {"--title", "Aurora"},   {"--compress", "none"}};
     for (const auto& [name, value] : changes) {
       auto given = std::find_if(options.begin(), options.end(),
                                 [&](const auto& option) { return option.first == name; });
@@ -219,10 +222,12 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
 // saves at least 1 %; otherwise it is stored, byte for byte as with
 // --compress none, with a note when that was not asked for.
 TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
-  const std::string with_lzma = testing::PatternBytes(2048, 1) + "ScrSetupStub:checked,lzma" +
-                                std::string(1, '\0');
-  const std::string without_lzma = testing::PatternBytes(2048, 1) + "ScrSetupStub:checked" +
-                                   std::string(1, '\0');
+  // Windows programs whose markers name, or do not name, "lzma" (a stub
+  // without a marker is refused: see RefusalsLeaveTheOutputAsItWas).
+  const std::string with_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                                "ScrSetupStub:checked,lzma" + std::string(1, '\0');
+  const std::string without_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                                   "ScrSetupStub:checked" + std::string(1, '\0');
   std::string noise(70000, '\0');
   uint32_t state = 99;
   for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
@@ -239,7 +244,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
       {"lzma stub, asked for", with_lzma, text, "lzma", true, nullptr},
       {"lzma stub, none asked for", with_lzma, text, "none", false, nullptr},
       {"stub without lzma", without_lzma, text, nullptr, false, "its marker does not name"},
-      {"stub without a marker", testing::PatternBytes(2048, 1), text, "lzma", false,
+      {"stub without lzma, lzma asked for", without_lzma, text, "lzma", false,
        "its marker does not name"},
       {"random bytes", with_lzma, noise, nullptr, false, "LZMA saves less than 1 %"},
   };

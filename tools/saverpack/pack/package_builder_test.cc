@@ -42,6 +42,7 @@ TEST(SaverpackBuilderTest, BuiltPackageReadsBackThroughTheCore) {
   options.license_mode = 2;
   options.language = {folder.Path("language.txt")};
   options.code_page = std::nullopt;
+  options.compress = scrsetup::PayloadMethod::kStored;  // each part read back as it is
   std::optional<Failure> failure = BuildPackage(options);
   ASSERT_FALSE(failure) << failure->message;
 
