@@ -585,6 +585,31 @@ begin_arch_prefix() {
     mkdir -p "$bench"
 }
 
+# Builds tests/e2e/helpers/run_timed.c for this prefix's architecture into
+# C:\bench\run_timed.exe.
+build_run_timed() {
+    "$E2E_MINGW-gcc" -static -s -O2 -Wall -o "$bench/run_timed.exe" "$root/tests/e2e/helpers/run_timed.c" \
+        >>"$E2E_TEST_DIR/build.log" 2>&1 || fail "cannot build run_timed, see $E2E_TEST_DIR/build.log"
+}
+
+# Runs ARGS under C:\bench\run_timed.exe in the foreground and adds to the
+# arrays named OUTER and INNER: the milliseconds around Wine, as timed_wine
+# gives them, and those run_timed read on the performance counter inside the
+# environment (to 0.1 ms; Wine's start is outside them). Fails unless the
+# program exits with 0. Usage: timed_inside OUTER INNER ARGS...
+timed_inside() {
+    local -n outer_ms=$1 inner_ms=$2
+    shift 2
+    local t0 result us code
+    t0=$(e2e_now_ms)
+    result=$("$E2E_WINE" 'C:\bench\run_timed.exe' "$@" </dev/null 2>>"$E2E_TEST_DIR/wine.log") ||
+        fail "run_timed $* did not run"
+    outer_ms+=($(($(e2e_now_ms) - t0)))
+    read -r us code <<<"${result//$'\r'/}"
+    ((code == 0)) || fail "$* exited with $code"
+    inner_ms+=("$(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }')")
+}
+
 # Runs in a subshell: e2e_begin's EXIT trap ends it. ARCH (x86_64 or i686)
 # picks the Wine and the stub; TARGET the peer's target of the same width.
 # The same small installation by both, as in section 3: the probe
@@ -593,13 +618,16 @@ begin_arch_prefix() {
 # and the "install" verb; the peer's script is bench/peer_small.nsi, stored
 # and checked (SetCompress off, CRCCheck on). Pairs are interleaved, each
 # pair in turn led by the other; each run is timed from the start of Wine to
-# its end. Then the first wizard page of each (ours: the Directory page of a
+# its end, and inside the environment by run_timed (a finer clock: the
+# wrapper that starts Wine quantises the outer times to about 50 ms on
+# i686). Then the first wizard page of each (ours: the Directory page of a
 # package without licence; the peer's: its directory page) until xdotool
 # finds it visible.
 peer_bench() {
     local arch=$1 target=$2 stub=$3 runs=${BENCH_PEER_RUNS:-15} bench drive i
-    local ours=() peer=() ours_page=() peer_page=()
+    local ours=() peer=() ours_in=() peer_in=() ours_page=() peer_page=()
     begin_arch_prefix peer "$arch"
+    build_run_timed
     cp "$root/build/$(build_of "$arch")/bin/probe.scr" "$bench/probe.scr"
     echo "Read me" >"$bench/readme.txt"
     "$SAVERPACK" build -o "$bench/Small-setup.exe" --stub "$stub" --screensaver "$bench/probe.scr" \
@@ -619,11 +647,11 @@ peer_bench() {
         sleep 0.5  # the screensavers the "install" verb started may still be ending
         rm -rf "$drive/Small" "$drive/Peer" 2>/dev/null || { sleep 2; rm -rf "$drive/Small" "$drive/Peer"; }
         if ((i % 2 == 0)); then
-            ours+=("$(timed_wine 'C:\bench\Small-setup.exe' -silent 'C:\Small')")
-            peer+=("$(timed_wine 'C:\bench\Peer-setup.exe' /S '/D=C:\Peer')")
+            timed_inside ours ours_in 'C:\bench\Small-setup.exe' -silent 'C:\Small'
+            timed_inside peer peer_in 'C:\bench\Peer-setup.exe' /S '/D=C:\Peer'
         else
-            peer+=("$(timed_wine 'C:\bench\Peer-setup.exe' /S '/D=C:\Peer')")
-            ours+=("$(timed_wine 'C:\bench\Small-setup.exe' -silent 'C:\Small')")
+            timed_inside peer peer_in 'C:\bench\Peer-setup.exe' /S '/D=C:\Peer'
+            timed_inside ours ours_in 'C:\bench\Small-setup.exe' -silent 'C:\Small'
         fi
     done
     for ((i = 0; i < ${BENCH_PAGE_RUNS:-7}; i++)); do
@@ -643,6 +671,11 @@ peer_bench() {
     row "setup.exe -silent, small package with every registration" "${ours[@]}"
     row "peer installer /S, the same steps" "${peer[@]}"
     printf '  ours / peer, median of the pairs'"'"' ratios: %sx   target: under 1.00x\n' "$(median_ratio ours peer)"
+    printf '  the same runs inside the environment (run_timed): ours %s; peer %s\n' "${ours_in[*]}" "${peer_in[*]}"
+    row "setup.exe -silent, inside the environment" "${ours_in[@]}"
+    row "peer installer /S, inside the environment" "${peer_in[@]}"
+    printf '  ours / peer inside, median of the pairs'"'"' ratios: %sx   target: under 1.00x\n' \
+        "$(median_ratio ours_in peer_in)"
     row "first wizard page visible: ours" "${ours_page[@]}"
     row "first page visible: peer" "${peer_page[@]}"
     printf '  ours / peer, median of the pairs'"'"' ratios: %sx   target: under 1.00x\n' \

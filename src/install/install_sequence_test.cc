@@ -391,6 +391,22 @@ TEST(Installation, AnLzmaPayloadInstallsTheBytesItDecodesTo) {
   }
 }
 
+// A write that fails while decoding is a failed copy, as for a stored
+// payload: its own message, and the partly written file is gone.
+TEST(Installation, AFullDiskWhileDecodingIsAFailedCopy) {
+  PackageBuilder package = ThreeChunkPackage();
+  package.SetLzmaPayload(ScreensaverBytes(600000));
+  FakeMachine machine;
+  WizardRun run(machine, package.CheckedBytes());
+  machine.files.LimitWrites("C:\\S", 150000);
+  InstallInto(run, "C:\\S");
+  ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+  EXPECT_EQ(machine.dialogs.shown[0].text,
+            "There was an error installing Aurora. Installation is not complete.");
+  EXPECT_FALSE(machine.files.HasFolder("C:\\S"));
+  EXPECT_FALSE(machine.registry.HasKey(RegistryRoot::kLocalMachine, kEntryKey));
+}
+
 // A stream that does not decode to what the check block's Payload field
 // describes is a damaged package, whatever the way: the message of a
 // corrupted file, exit code 1 when silent, nothing left behind and the

@@ -20,7 +20,7 @@ for ((i = 0; i < 40000; i++)); do echo "line $i: the aurora drifts over the hill
 package=$E2E_TEST_DIR/Aurora-setup.exe
 "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$scr" --title Aurora \
   --uninstall-entry --program-group --desktop-shortcut || fail "saverpack build failed"
-check_eq '"lzma"' "$(package_field "$package" PayloadMethod)" "the screensaver is stored LZMA-coded"
+check_eq lzma "$(package_field "$package" PayloadMethod)" "the screensaver is stored LZMA-coded"
 check '(($(package_field "$package" ScreensaverSize) < $(stat -c %s "$scr") / 4))' \
   "the coded screensaver is under a quarter of its size"
 
