@@ -106,13 +106,22 @@ std::optional<std::string_view> ChooseLanguageSection(std::string_view text,
 }
 
 uint8_t RecordLanguage(std::string_view text, std::optional<std::string_view> section) {
-  const std::vector<LanguageSection> sections = ReadLanguageSections(text);
-  if (sections.empty()) return kLanguageNotRecorded;
-  if (!section) return kEnglishTextsRecorded;
-  for (size_t i = 0; i < sections.size() && i + 1 < kEnglishTextsRecorded; ++i) {
-    if (sections[i].section == *section) return static_cast<uint8_t>(i + 1);
-  }
-  return kLanguageNotRecorded;
+  // Numbered as ReadLanguageSections orders them: the main table 1, the
+  // further tables from 2 in the order of their headings.
+  uint8_t recorded = kLanguageNotRecorded;
+  bool has_main = false;
+  unsigned further = 0;
+  ForEachTableHeading(text, [&](const LanguageSection& table, bool main) {
+    if (main && has_main) return;
+    has_main = has_main || main;
+    const unsigned number = main ? 1 : ++further + 1;
+    if (recorded == kLanguageNotRecorded && section && table.section == *section &&
+        number < kEnglishTextsRecorded) {
+      recorded = static_cast<uint8_t>(number);
+    }
+  });
+  if (!has_main) return kLanguageNotRecorded;
+  return section ? recorded : kEnglishTextsRecorded;
 }
 
 std::vector<uint8_t> RecordableLanguages(std::string_view text) {
@@ -129,11 +138,16 @@ std::vector<uint8_t> RecordableLanguages(std::string_view text) {
 std::optional<std::string_view> RecordedLanguageSection(std::string_view text, uint8_t recorded,
                                                         uint32_t ansi_code_page,
                                                         uint16_t ui_language) {
-  const std::vector<LanguageSection> sections = ReadLanguageSections(text);
-  if (!sections.empty() && recorded == kEnglishTextsRecorded) return std::nullopt;
-  if (recorded != kLanguageNotRecorded && recorded <= sections.size()) {
-    return sections[recorded - 1].section;
-  }
+  std::optional<std::string_view> named;
+  bool has_main = false;
+  unsigned further = 0;
+  ForEachTableHeading(text, [&](const LanguageSection& table, bool main) {
+    if (main && has_main) return;
+    has_main = has_main || main;
+    if ((main ? 1 : ++further + 1) == recorded) named = table.section;
+  });
+  if (has_main && recorded == kEnglishTextsRecorded) return std::nullopt;
+  if (has_main && named) return named;
   return ChooseLanguageSection(text, ansi_code_page, ui_language);
 }
 
