@@ -79,6 +79,9 @@ std::optional<Failure> OpenInput(std::string_view option, const std::string& pat
   input.option = option;
   input.path = path;
   input.file = OpenForReading(path);
+  if (!input.file && errno == EINVAL) {
+    return BadInput(input.Name() + ": is a device or pipe, not a file");
+  }
   if (!input.file) return BadInput(input.Name() + ": cannot open: " + SystemErrorText());
   input.size = input.file->Size();
   if (input.size < 0) {
