@@ -440,6 +440,9 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "the text is UTF-16 (big-endian) without a byte order mark"},
       {"NUL in a package file", BuildArguments({}, {nul_ini}), 1,
        nul_ini + ":1: holds a NUL character"},
+      {"version over its room", BuildArguments({{"--version", std::string(4049, 'v')}}), 1,
+       "the version, publisher and help link take 4049 bytes together; the package has room for "
+       "4048"},
       {"output empty", BuildArguments({{"-o", ""}}), 2, "needs the name of the package file"},
       {"output a folder", BuildArguments({{"-o", work_.Path("dir/")}}), 2, "not a folder"},
       {"sign command empty", BuildArguments({{"--sign", " "}}), 2,
@@ -490,6 +493,16 @@ TEST_F(SaverpackCliTest, BuildRefusesToWriteOverItsInputs) {
       {"licence", license_, license_, "--license"},
       {"language file", language_, language_, "--language"},
   };
+  const std::string ini = work_.Path("aurora.ini");
+  testing::WriteFile(ini, "output = aurora.ini\ntitle = Aurora\nscreensaver = saver.scr\n"
+                          "stub = setup.exe\n");
+  testing::WriteFile(work_.Path("saver.scr"), "saver");
+  {
+    RunResult result = Run({"build", ini});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("is the package file"), std::string::npos) << result.err;
+    EXPECT_EQ(testing::ReadFile(ini).rfind("output = aurora.ini", 0), 0u);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = testing::ReadFile(c.input);

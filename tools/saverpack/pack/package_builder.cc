@@ -168,14 +168,16 @@ std::optional<Failure> ComposeFacts(const BuildOptions& options, PackageCodePage
   for (const auto& field : fields) {
     if (auto failure = code_page.EncodeText(field.text, field.option, field.bytes)) return failure;
   }
-  // The CRCs are not known yet; the texts alone decide whether the block can be made.
+  // The CRCs are not known yet; the texts decide whether the block, with
+  // every field it will carry, can be made.
+  scrsetup::CheckBlock block{.facts = facts, .scope = options.scope, .stub_crc = 0u};
+  if (options.sign_command) block.store_size = 1;
   std::string problem;
-  if (!scrsetup::EncodeCheckBlock(scrsetup::CheckBlock{.facts = facts}, &problem)) {
-    return BadInput(problem + "; a package's texts after its end signature may not hold \"" +
-                    std::string(scrsetup::SetupSignature()) + "\" or \"" +
-                    std::string(scrsetup::UninstallerSignature()) + "\"");
-  }
-  return std::nullopt;
+  if (scrsetup::EncodeCheckBlock(block, &problem)) return std::nullopt;
+  if (problem.find("end signature") == std::string::npos) return BadInput(problem);
+  return BadInput(problem + "; a package's texts after its end signature may not hold \"" +
+                  std::string(scrsetup::SetupSignature()) + "\" or \"" +
+                  std::string(scrsetup::UninstallerSignature()) + "\"");
 }
 
 // The check block's bytes for the package just written, and the signature
