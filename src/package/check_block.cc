@@ -78,7 +78,17 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
     if (static_cast<int64_t>(bytes.size() + text.size()) + kFieldHeaderSize + kScopeFieldRoom +
             store_field + kCheckBlockCrcSize >
         kMaxCheckBlockSize) {
-      if (problem) *problem = "the version, publisher and help link together are too long";
+      if (problem) {
+        int64_t texts = 0, given = 0;
+        for (const FactField& each : kFactFields) {
+          texts += static_cast<int64_t>((block.facts.*each.text).size());
+          given += (block.facts.*each.text).empty() ? 0 : 1;
+        }
+        const int64_t room = kMaxCheckBlockSize - kCheckBlockFixedSize - kScopeFieldRoom -
+                             store_field - kCheckBlockCrcSize - given * kFieldHeaderSize;
+        *problem = "the version, publisher and help link take " + std::to_string(texts) +
+                   " bytes together; the package has room for " + std::to_string(room);
+      }
       return std::nullopt;
     }
     PutFieldHeader(bytes, field.id, text.size());

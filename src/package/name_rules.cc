@@ -1,7 +1,6 @@
 #include "package/name_rules.h"
 
 #include <array>
-#include <vector>
 
 #include "lang/text.h"
 #include "platform/path_rules.h"
@@ -28,54 +27,32 @@ bool IsReservedDeviceName(std::string_view name) {
   return false;
 }
 
-std::string CharacterName(char c) {
-  if (static_cast<unsigned char>(c) < 0x20) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 15];
-  }
-  return "'" + std::string(1, c) + "'";
-}
+// What is wrong with one name, found without building any text (the
+// installer only needs to know that something is).
+struct NameFault {
+  enum Kind { kEmpty, kDotComponent, kCharacter, kTrailing, kReserved } kind;
+  std::string_view name;  // the name or component at fault
+  char character = 0;     // kCharacter: the character; kTrailing: '.' or ' '
+};
 
-// The problem of one name (a whole title or file name, or one component of
+// The fault of one name (a whole title or file name, or one component of
 // a folder), walked by characters; `separators` are the characters that
 // may not stand in it because they would split it.
-std::optional<std::string> ComponentProblem(std::string_view name, std::string_view separators,
-                                            const PathRules& paths) {
-  if (name == "." || name == "..") {
-    return "has a '" + std::string(name) + "' component, which leaves the folder it names";
-  }
+std::optional<NameFault> ComponentFault(std::string_view name, std::string_view separators,
+                                        const PathRules& paths) {
+  if (name == "." || name == "..") return NameFault{NameFault::kDotComponent, name};
   for (size_t at = 0; at < name.size(); at += paths.CharacterLength(name, at)) {
     if (paths.CharacterLength(name, at) != 1) continue;
     const char c = name[at];
     if (static_cast<unsigned char>(c) < 0x20 || kForbiddenCharacters.find(c) != std::string_view::npos ||
         separators.find(c) != std::string_view::npos) {
-      return "holds " + CharacterName(c) + ", which Windows does not allow in a name";
+      return NameFault{NameFault::kCharacter, name, c};
     }
   }
   const std::string_view last = name.substr(paths.WithoutLastCharacter(name).size());
-  if (last == "." || last == " ") {
-    return "'" + std::string(name) + "' ends in a " + (last == "." ? "dot" : "space") +
-           ", which Windows drops from a name";
-  }
-  if (IsReservedDeviceName(name)) {
-    return "'" + std::string(name) + "' is a device name Windows reserves";
-  }
+  if (last == "." || last == " ") return NameFault{NameFault::kTrailing, name, last[0]};
+  if (IsReservedDeviceName(name)) return NameFault{NameFault::kReserved, name};
   return std::nullopt;
-}
-
-// The "\"-separated components of `path`, walked by characters.
-std::vector<std::string_view> Components(std::string_view path, const PathRules& paths) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = 0; at < path.size(); at += paths.CharacterLength(path, at)) {
-    if (path[at] == '\\' && paths.CharacterLength(path, at) == 1) {
-      parts.push_back(path.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  parts.push_back(path.substr(start));
-  return parts;
 }
 
 bool IsDrive(std::string_view component) {
@@ -90,19 +67,84 @@ bool IsMacro(std::string_view component) {
   return false;
 }
 
-std::optional<std::string> PathProblem(std::string_view path, bool may_have_root,
-                                       const PathRules& paths) {
+// The fault of the first "\"-separated component of `path` that has one.
+std::optional<NameFault> PathFault(std::string_view path, bool may_have_root,
+                                   const PathRules& paths) {
   // The installer trims blanks and controls around a folder before use.
-  const std::vector<std::string_view> parts = Components(TrimControls(path), paths);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
-    // A leading "\" or "\\server", a doubled or a trailing "\" leave empty components.
-    if (part.empty()) continue;
-    if (i == 0 && may_have_root && (IsDrive(part) || IsMacro(part))) continue;
-    if (IsMacro(part)) continue;
-    if (auto problem = ComponentProblem(part, ":", paths)) return problem;
+  path = TrimControls(path);
+  size_t start = 0;
+  bool first = true;
+  for (size_t at = 0; at <= path.size(); at += at < path.size() ? paths.CharacterLength(path, at) : 1) {
+    if (at < path.size() && (path[at] != '\\' || paths.CharacterLength(path, at) != 1)) continue;
+    const std::string_view part = path.substr(start, at - start);
+    start = at + 1;
+    // A leading "\" or "\\server", a doubled or a trailing "\" leave empty parts.
+    const bool root = first && may_have_root && IsDrive(part);
+    first = false;
+    if (part.empty() || root || IsMacro(part)) continue;
+    if (auto fault = ComponentFault(part, ":", paths)) return fault;
   }
   return std::nullopt;
+}
+
+std::optional<NameFault> FindNameFault(std::string_view text, NameUse use,
+                                       LeadByteTest& lead_bytes) {
+  const PathRules paths(lead_bytes);
+  switch (use) {
+    case NameUse::kTitle:
+    case NameUse::kFileName:
+      if (text.empty()) return NameFault{NameFault::kEmpty, text};
+      return ComponentFault(text, "\\:", paths);
+    case NameUse::kFolder:
+      return PathFault(text, true, paths);
+    case NameUse::kSubfolder:
+      return PathFault(text, false, paths);
+  }
+  return std::nullopt;
+}
+
+std::string CharacterName(char c) {
+  if (static_cast<unsigned char>(c) < 0x20) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+  }
+  return "'" + std::string(1, c) + "'";
+}
+
+std::string FaultText(const NameFault& fault) {
+  const std::string name(fault.name);
+  switch (fault.kind) {
+    case NameFault::kEmpty:
+      return "is empty";
+    case NameFault::kDotComponent:
+      return "has a '" + name + "' component, which leaves the folder it names";
+    case NameFault::kCharacter:
+      return "holds " + CharacterName(fault.character) + ", which Windows does not allow in a name";
+    case NameFault::kTrailing:
+      return "'" + name + "' ends in a " + (fault.character == '.' ? "dot" : "space") +
+             ", which Windows drops from a name";
+    case NameFault::kReserved:
+      return "'" + name + "' is a device name Windows reserves";
+  }
+  return {};
+}
+
+// Each name a record gives Windows, with the field that holds it.
+struct RecordName {
+  std::string_view field;
+  std::string text;
+  NameUse use;
+};
+
+std::array<RecordName, 4> RecordNames(const SetupRecord& record, LeadByteTest& lead_bytes) {
+  const std::string file = FieldText(record.ScreensaverFile);
+  return {{
+      {"Title", FieldText(record.Title), NameUse::kTitle},
+      {"ScreensaverFile", std::string(PathRules(lead_bytes).FileNamePart(file)), NameUse::kFileName},
+      {"DefaultFolder", CountedText(record.DefaultFolder), NameUse::kFolder},
+      {"DefaultSubfolder", CountedText(record.DefaultSubfolder), NameUse::kSubfolder},
+  }};
 }
 
 }  // namespace
@@ -118,33 +160,20 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 std::optional<std::string> NameProblem(std::string_view text, NameUse use,
                                        LeadByteTest& lead_bytes) {
-  const PathRules paths(lead_bytes);
-  switch (use) {
-    case NameUse::kTitle:
-    case NameUse::kFileName:
-      if (text.empty()) return std::string("is empty");
-      return ComponentProblem(text, "\\:", paths);
-    case NameUse::kFolder:
-      return PathProblem(text, true, paths);
-    case NameUse::kSubfolder:
-      return PathProblem(text, false, paths);
+  const std::optional<NameFault> fault = FindNameFault(text, use, lead_bytes);
+  if (!fault) return std::nullopt;
+  return FaultText(*fault);
+}
+
+bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes) {
+  for (const RecordName& name : RecordNames(record, lead_bytes)) {
+    if (FindNameFault(name.text, name.use, lead_bytes)) return false;
   }
-  return std::nullopt;
+  return true;
 }
 
 std::optional<std::string> RecordNameProblem(const SetupRecord& record, LeadByteTest& lead_bytes) {
-  const std::string file = FieldText(record.ScreensaverFile);
-  const struct {
-    std::string_view field;
-    std::string text;
-    NameUse use;
-  } names[] = {
-      {"Title", FieldText(record.Title), NameUse::kTitle},
-      {"ScreensaverFile", std::string(PathRules(lead_bytes).FileNamePart(file)), NameUse::kFileName},
-      {"DefaultFolder", CountedText(record.DefaultFolder), NameUse::kFolder},
-      {"DefaultSubfolder", CountedText(record.DefaultSubfolder), NameUse::kSubfolder},
-  };
-  for (const auto& name : names) {
+  for (const RecordName& name : RecordNames(record, lead_bytes)) {
     if (auto problem = NameProblem(name.text, name.use, lead_bytes)) {
       return std::string(name.field) + ": " + *problem;
     }

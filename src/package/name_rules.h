@@ -42,6 +42,10 @@ enum class NameUse {
 [[nodiscard]] std::optional<std::string> NameProblem(std::string_view text, NameUse use,
                                                      LeadByteTest& lead_bytes);
 
+// Whether every name of `record` keeps the rules; the installer's test,
+// which builds no text.
+[[nodiscard]] bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes);
+
 // The first name of `record` that breaks the rules, as "Title: why";
 // the screensaver's file name is judged by its file-name part, as the
 // installer uses only that. nullopt when all are sound.

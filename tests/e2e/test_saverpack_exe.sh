@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib/wine.sh"
 e2e_begin
 
 dir=$E2E_TEST_DIR
-printf 'MZ stub' >"$dir/stub.exe"
+cp "$SETUP_EXE" "$dir/stub.exe"  # any installer stub: both tools must write the same package
 single_byte=(874 1250 1251 1252 1253 1254 1255 1256 1257 1258)
 double_byte=(932 936 949 950)
 

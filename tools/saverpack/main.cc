@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "saverpack/host/host_file.h"
 #include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/command_line.h"
@@ -38,6 +39,11 @@ int Build(const saverpack::ParsedCommandLine& parsed) {
     if (auto failure = saverpack::BuildOptionsFromIniFile(*parsed.ini_file,
                                                               parsed.build_settings, options)) {
       return Fail(*failure);
+    }
+    if (saverpack::SameFile(*parsed.ini_file, options.output)) {
+      return Fail({saverpack::kExitBadInput,
+                   "-o '" + options.output + "' is the package file '" + *parsed.ini_file +
+                       "'; the package would replace it. Write it elsewhere"});
     }
   }
   std::vector<std::string> notes;

@@ -512,6 +512,17 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "the text is UTF-16 (big-endian) without a byte order mark"},
       {"NUL in a package file", BuildArguments({}, {nul_ini}), 1,
        nul_ini + ":1: holds a NUL character"},
+      {"version over its room", BuildArguments({{"--version", std::string(4049, 'v')}}), 1,
+       "the version, publisher and help link take 4049 bytes together; the package has room for "
+       "4048"},
+      {"output empty", BuildArguments({{"-o", ""}}), 2, "needs the name of the package file"},
+      {"output a folder", BuildArguments({{"-o", work_.Path("dir/")}}), 2, "not a folder"},
+      {"sign command empty", BuildArguments({{"--sign", " "}}), 2,
+       "--sign needs the command that signs {file}"},
+      {"sign timeout not a number", BuildArguments({{"--sign-timeout", "ten"}}), 2,
+       "--sign-timeout 'ten' is not a number of seconds from 1 to 86400"},
+      {"readme a device", BuildArguments({{"--readme", "/dev/zero"}}), 1,
+       "--readme '/dev/zero': is a device or pipe, not a file"},
       // The stub must be an installer stub.
       {"stub is a text file", BuildArguments({{"--stub", text_stub}}), 1,
        "--stub '" + text_stub + "': is not a Windows program (it has no PE header)"},
@@ -554,6 +565,16 @@ TEST_F(SaverpackCliTest, BuildRefusesToWriteOverItsInputs) {
       {"licence", license_, license_, "--license"},
       {"language file", language_, language_, "--language"},
   };
+  const std::string ini = work_.Path("aurora.ini");
+  testing::WriteFile(ini, "output = aurora.ini\ntitle = Aurora\nscreensaver = saver.scr\n"
+                          "stub = setup.exe\n");
+  testing::WriteFile(work_.Path("saver.scr"), "saver");
+  {
+    RunResult result = Run({"build", ini});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("is the package file"), std::string::npos) << result.err;
+    EXPECT_EQ(testing::ReadFile(ini).rfind("output = aurora.ini", 0), 0u);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = testing::ReadFile(c.input);

@@ -5,18 +5,11 @@
  * the mutex and "releasing NAME" just before it lets go, each flushed at
  * once. Exits 0 when released, 1 when the mutex cannot be taken or nobody
  * released it in time, 2 on bad usage. */
-#include <fcntl.h>
-#include <io.h>
-#include <stdio.h>
-#include <windows.h>
-
-#define LONGEST_HOLD_MS 600000
-#define POLL_MS 20
+#include "hold_until_released.h"
 
 int main(int argc, char **argv)
 {
     HANDLE mutex;
-    DWORD start;
     int released;
 
     if (argc != 3 || argv[2][0] == '\0')
@@ -27,14 +20,7 @@ int main(int argc, char **argv)
         printf("hold_lock: cannot take %s: error %lu\n", argv[1], GetLastError());
         return 1;
     }
-    printf("holding %s\n", argv[1]);
-    fflush(stdout);
-    start = GetTickCount();
-    while (!(released = GetFileAttributesA(argv[2]) != INVALID_FILE_ATTRIBUTES) &&
-           GetTickCount() - start < LONGEST_HOLD_MS)
-        Sleep(POLL_MS);
-    printf("releasing %s\n", argv[1]);
-    fflush(stdout);
+    released = hold_until_released(argv[1], argv[2]);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
     return released ? 0 : 1;

@@ -24,10 +24,11 @@ pack_probe_bare() {
 }
 
 # Prints the value of FIELD (a number or a string, without quotes) from the
-# output of "saverpack inspect --json PACKAGE".
+# output of "saverpack inspect --json PACKAGE" (which exits 1, the report
+# still printed, for a damaged package).
 package_field() {
   local json value
-  json=$("$SAVERPACK" inspect --json "$1") || fail "saverpack inspect $1 failed"
+  json=$("$SAVERPACK" inspect --json "$1") || [[ $json == "{"* ]] || fail "saverpack inspect $1 failed"
   value=$(grep -o "\"$2\": *[^,}]*" <<<"$json" | head -n1) || fail "no field $2 in the report on $1"
   value=${value#*: }
   value=${value#\"}

@@ -289,6 +289,17 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
   if (const OptionSetting* stub = settings.Find("--stub"); stub && stub->value.empty()) {
     return SettingFailure(*stub, Shown(*stub) + " needs a file name");
   }
+  if (const OptionSetting* output = settings.Find("--output")) {
+    const std::string& path = output->value;
+    if (path.empty() || path.back() == '/' || path.back() == '\\') {
+      return SettingFailure(*output, Shown(*output) + " needs the name of the package file to "
+                                     "write" + (path.empty() ? "" : ", not a folder ('" + path + "')"));
+    }
+  }
+  if (const OptionSetting* sign = settings.Find("--sign");
+      sign && sign->value.find_first_not_of(" \t") == std::string::npos) {
+    return SettingFailure(*sign, Shown(*sign) + " needs the command that signs {file}");
+  }
   if (const OptionSetting* arch_setting = settings.Find("--arch")) {
     std::optional<StubArch> arch = StubArchNamed(arch_setting->value);
     if (!arch) {

@@ -73,7 +73,10 @@ std::optional<Failure> ParseSetting(std::string_view line, const std::string& or
   const std::string name = "--" + key;
   const BuildOption* option = FindBuildOption(name);
   if (key.empty() || option == nullptr) {
-    return Failure{kExitBadInput, origin + ": unknown key '" + key +
+    // A key is short; a long one is shown by its start.
+    constexpr size_t kShownKey = 40;
+    const std::string shown = key.size() <= kShownKey ? key : key.substr(0, kShownKey) + "...";
+    return Failure{kExitBadInput, origin + ": unknown key '" + shown +
                                       "' (keys are the long build options without \"--\"; "
                                       "'saverpack help build' lists them)"};
   }

@@ -81,6 +81,9 @@ std::optional<Failure> OpenInput(std::string_view option, const std::string& pat
   input.option = option;
   input.path = path;
   input.file = OpenForReading(path);
+  if (!input.file && errno == EINVAL) {
+    return BadInput(input.Name() + ": is a device or pipe, not a file");
+  }
   if (!input.file) return BadInput(input.Name() + ": cannot open: " + SystemErrorText());
   input.size = input.file->Size();
   if (input.size < 0) {
@@ -167,14 +170,16 @@ std::optional<Failure> ComposeFacts(const BuildOptions& options, PackageCodePage
   for (const auto& field : fields) {
     if (auto failure = code_page.EncodeText(field.text, field.option, field.bytes)) return failure;
   }
-  // The CRCs are not known yet; the texts alone decide whether the block can be made.
+  // The CRCs are not known yet; the texts decide whether the block, with
+  // every field it will carry, can be made.
+  scrsetup::CheckBlock block{.facts = facts, .scope = options.scope, .stub_crc = 0u};
+  if (options.sign_command) block.store_size = 1;
   std::string problem;
-  if (!scrsetup::EncodeCheckBlock(scrsetup::CheckBlock{.facts = facts}, &problem)) {
-    return BadInput(problem + "; a package's texts after its end signature may not hold \"" +
-                    std::string(scrsetup::SetupSignature()) + "\" or \"" +
-                    std::string(scrsetup::UninstallerSignature()) + "\"");
-  }
-  return std::nullopt;
+  if (scrsetup::EncodeCheckBlock(block, &problem)) return std::nullopt;
+  if (problem.find("end signature") == std::string::npos) return BadInput(problem);
+  return BadInput(problem + "; a package's texts after its end signature may not hold \"" +
+                  std::string(scrsetup::SetupSignature()) + "\" or \"" +
+                  std::string(scrsetup::UninstallerSignature()) + "\"");
 }
 
 // The check block's bytes for the package just written, and the signature
