@@ -136,7 +136,9 @@ bool WriteUninstallerPackage(File& source, int64_t package_end, const SetupRecor
   // certificate lies beyond the uninstaller's end.
   const int64_t stub_length = StubLength(package_end, record);
   const int64_t header_length = std::clamp<int64_t>(stub_length, 0, kPeHeaderSpan);
-  unsigned char header[kPeHeaderSpan];
+  // On the heap: the stub keeps every stack frame small (no page probes).
+  std::vector<unsigned char> header_bytes(kPeHeaderSpan);
+  unsigned char* const header = header_bytes.data();
   if (!ReadExactly(source, 0, header, header_length)) return false;
   ClearSignatureFields(header, static_cast<size_t>(header_length));
   uint32_t crc = 0;

@@ -45,14 +45,16 @@ class Win32Key : public RegistryKey {
 
   std::vector<std::string> ValueNames() override {
     std::vector<std::string> names;
-    char name[16384];
+    // The longest value name the registry allows, on the heap: the stub
+    // keeps every stack frame small.
+    std::vector<char> name(16384);
     for (DWORD index = 0;; ++index) {
-      DWORD length = sizeof(name);
-      if (RegEnumValueA(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS) {
+      DWORD length = static_cast<DWORD>(name.size());
+      if (RegEnumValueA(key_.get(), index, name.data(), &length, nullptr, nullptr, nullptr,
+                        nullptr) != ERROR_SUCCESS) {
         break;
       }
-      names.emplace_back(name, length);
+      names.emplace_back(name.data(), length);
     }
     return names;
   }
