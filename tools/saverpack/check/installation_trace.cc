@@ -105,9 +105,12 @@ bool IsWineBookkeeping(std::string_view key) {
 }
 
 bool IsEmptyKey(const RegistrySnapshot& registry, const std::string& key) {
+  // Keys below come after `key` but not right after it: "Key\\A" sorts
+  // after "KeyX", so every key that starts with `key` is looked at.
   for (auto at = registry.lower_bound(key); at != registry.end(); ++at) {
-    if (at->first != key && at->first.rfind(key + "\\", 0) != 0) break;
-    if (!at->second.empty()) return false;
+    if (at->first.rfind(key, 0) != 0) break;
+    const bool below = at->first.size() == key.size() || at->first[key.size()] == '\\';
+    if (below && !at->second.empty()) return false;
   }
   return true;
 }
