@@ -98,6 +98,12 @@ std::vector<RegistryItem> RegistryAdded(const RegistrySnapshot& before,
 bool IsWineBookkeeping(std::string_view key) {
   std::string lower(key);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Some Wines export the control set by its number (ControlSet001).
+  constexpr std::string_view kSystem = "hkey_local_machine\\system\\controlset";
+  if (lower.rfind(kSystem, 0) == 0) {
+    const size_t end = lower.find('\\', kSystem.size());
+    lower.replace(kSystem.size() - 10, end - (kSystem.size() - 10), "currentcontrolset");
+  }
   for (std::string_view start : kWineBookkeeping) {
     if (lower.rfind(start, 0) == 0) return true;
   }

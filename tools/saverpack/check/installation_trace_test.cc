@@ -42,6 +42,8 @@ TEST(InstallationTraceTest, AddedKeysAndValuesLeaveOutWhatWasThereAndWinesOwn) {
   after["HKEY_LOCAL_MACHINE\\Software\\New"]["DisplayName"] = "\"Aurora\"";
   after["HKEY_LOCAL_MACHINE\\Hardware\\DEVICEMAP\\VIDEO"]["x"] = "\"y\"";
   after["HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters"];
+  after["HKEY_LOCAL_MACHINE\\System\\ControlSet001\\Control\\Video\\{1}"]["x"] = "\"y\"";
+  after["HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\{1}"]["x"] = "\"y\"";
   const std::vector<RegistryItem> expected{
       {"HKEY_CURRENT_USER\\Software\\Lumivane\\Aurora", "FileName_", "\"C:\\\\x.scr\""},
       {"HKEY_LOCAL_MACHINE\\Software\\New", "", ""},

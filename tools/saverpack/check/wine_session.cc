@@ -68,7 +68,9 @@ std::optional<Failure> FindWineTools(const std::string& wine_option, const std::
                    "check: no Wine found (wine64 or wine on PATH, or --wine PROGRAM): install "
                    "your distribution's Wine (Debian: apt-get install wine64)"};
   }
-  tools.wine = *wine;
+  // Absolute: the programs run in the prefix's drive C:, not here.
+  tools.wine = std::filesystem::absolute(*wine).lexically_normal().string();
+  wine = tools.wine;
   const std::string folder = FolderOf(*wine);
   const std::string suffix = FileNameOf(*wine).ends_with("64") ? "64" : "";
   for (const std::string& name : {"wineserver" + suffix, std::string("wineserver")}) {
