@@ -27,6 +27,9 @@ run_check() {
   echo "$status"
 }
 
+# Removes the prefix a failed check NAME kept (its logs stay).
+drop_prefix() { rm -rf "${E2E_TEST_DIR:?}/$1/prefix" "${E2E_TEST_DIR:?}/$1/home"; }
+
 # Fails unless report NAME holds a line with STATUS ("ok", "FAILED") that
 # holds TEXT.
 report_has() {
@@ -35,20 +38,29 @@ report_has() {
     fail "$name: no $status line with '$text' in: $(cat "$E2E_TEST_DIR/$name.txt")"
 }
 
+# Test doubles as stubs: a window during -quiet, a removal that leaves a file.
+fake=$(build_helper fake_setup)
+build_fake() {
+  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
+    --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building $1 failed"
+  echo "$E2E_TEST_DIR/$1"
+}
+check_eq 1 "$(run_check window "$(build_fake window-setup.exe)")" "a window during -quiet fails the check"
+report_has window FAILED 'installation shows no window: window "Fake Setup"'
+drop_prefix window
+
+check_eq 1 "$(run_check leaky "$(build_fake leaky-setup.exe)")" "a removal that leaves a file fails the check"
+report_has leaky ok 'standard user: the entry is under HKEY_CURRENT_USER'
+report_has leaky FAILED 'removal: the removal leaves nothing the installation made: Leaky/left.txt'
+drop_prefix leaky
+
 # The example package and its winget manifest.
 example=$E2E_TEST_DIR/Aurora-setup.exe
 "$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$example" --arch "$arch" \
   --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building the example failed"
+mkdir -p "$E2E_TEST_DIR/manifest-1.0"
 "$SAVERPACK" winget "$example" --id Example.Aurora --url https://example.org/Aurora-setup.exe \
   -o "$E2E_TEST_DIR/manifest-1.0" || fail "saverpack winget failed"
-
-check_eq 0 "$(run_check example "$example" --manifest "$E2E_TEST_DIR/manifest-1.0")" \
-  "the example package passes the check ($(grep -E '^  FAILED' "$E2E_TEST_DIR/example.txt" | head -n 3))"
-report_has example ok 'standard user: standard user installation shows no window'
-report_has example ok 'administrator: manifest AppsAndFeaturesEntries DisplayVersion "1.0" matches the entry'
-report_has example ok 'removal: the removal leaves nothing the installation made'
-grep -q '^  total: ' "$E2E_TEST_DIR/example.txt" || fail "the report gives the stages' times"
-sed -n '/^Stages:/,/total/p' "$E2E_TEST_DIR/example.txt"
 
 # Version 1.1 of the same package against the 1.0 manifest; as JSON.
 newer=$E2E_TEST_DIR/Aurora-1.1-setup.exe
@@ -61,17 +73,16 @@ grep -Fq '"check": "manifest AppsAndFeaturesEntries DisplayVersion \"1.0\" match
 grep -q '"passed": false' "$E2E_TEST_DIR/version.txt" || fail "the JSON report says it did not pass"
 check '[[ -d $E2E_TEST_DIR/version/prefix && -d $E2E_TEST_DIR/version/logs ]]' \
   "--keep keeps the prefix and the logs of a failed check"
+drop_prefix version
 
-# Test doubles as stubs: a window during -quiet, a removal that leaves a file.
-fake=$(build_helper fake_setup)
-build_fake() {
-  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
-    --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building $1 failed"
-  echo "$E2E_TEST_DIR/$1"
-}
-check_eq 1 "$(run_check window "$(build_fake window-setup.exe)")" "a window during -quiet fails the check"
-report_has window FAILED 'installation shows no window: window "Fake Setup"'
+# The example package passes.
+status=$(run_check example "$example" --manifest "$E2E_TEST_DIR/manifest-1.0")
+drop_prefix example
+check_eq 0 "$status" \
+  "the example package passes the check ($(grep -E '^  FAILED' "$E2E_TEST_DIR/example.txt" | head -n 3))"
+report_has example ok 'standard user: standard user installation shows no window'
+report_has example ok 'administrator: manifest AppsAndFeaturesEntries DisplayVersion "1.0" matches the entry'
+report_has example ok 'removal: the removal leaves nothing the installation made'
+grep -q '^  total: ' "$E2E_TEST_DIR/example.txt" || fail "the report gives the stages' times"
+sed -n '/^Stages:/,/total/p' "$E2E_TEST_DIR/example.txt"
 
-check_eq 1 "$(run_check leaky "$(build_fake leaky-setup.exe)")" "a removal that leaves a file fails the check"
-report_has leaky ok 'standard user: the entry is under HKEY_CURRENT_USER'
-report_has leaky FAILED 'removal: the removal leaves nothing the installation made: Leaky/left.txt'
