@@ -380,7 +380,10 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
   const Snapshot after = session_->Take();
   std::string faults, kept;
   for (const std::string& path : TreeAdded(before.drive_c, after.drive_c)) {
-    std::string& list = KeptOnPurpose(path, after.drive_c) ? kept : faults;
+    const bool kept_on_purpose = KeptOnPurpose(path, after.drive_c);
+    // A folder that is not empty shows through the files left in it.
+    if (after.drive_c.at(path).folder && !kept_on_purpose) continue;
+    std::string& list = kept_on_purpose ? kept : faults;
     list += (list.empty() ? "" : "\n") + path;
   }
   for (const RegistryItem& item : RegistryAdded(before.registry, after.registry)) {
@@ -449,13 +452,15 @@ std::optional<Failure> Checker::Run() {
   const std::string entry_key = std::string("Software") + kUninstallPath + facts_.title;
 
   BeginStage("standard user");
+  Snapshot first;  // before any installation: what every removal is held to
   {
     ProgramRun deny = session_->Run({helper_, "deny", entry_key}, seconds(60));
     Check("HKEY_LOCAL_MACHINE\\" + entry_key + " denied", deny.exit_status == 0,
           "by a security descriptor that refuses writes");
     FolderWriteLock lock(session_->ProgramFiles(facts_.x86));
     Check("Program Files unwritable", lock.locked(), lock.locked() ? lock.how() : lock.failure());
-    const Snapshot before = session_->Take();
+    first = session_->Take();
+    const Snapshot& before = first;
     RunQuiet("standard user installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
     const Snapshot installed = session_->Take();
     std::optional<FoundEntry> entry = CheckEntry(installed, true);
@@ -489,7 +494,7 @@ std::optional<Failure> Checker::Run() {
   entry = CheckEntry(upgraded, facts_.user_scope);
 
   BeginStage("removal");
-  Remove(entry, before);
+  Remove(entry, first);
 
   BeginStage("signatures");
   CheckSignatures(uninstaller);
