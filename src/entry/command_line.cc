@@ -47,6 +47,10 @@ CommandLine::CommandLine(std::string_view full_command_line) {
   }
 }
 
+CommandLine::CommandLine(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+  if (arguments_.empty()) arguments_.emplace_back();
+}
+
 const std::string& CommandLine::Arg(int index) const {
   static const std::string kNone;
   if (index < 0 || index >= static_cast<int>(arguments_.size())) return kNone;
@@ -55,7 +59,22 @@ const std::string& CommandLine::Arg(int index) const {
 
 bool CommandLine::HasSwitch(std::string_view switch_text) const {
   if (Count() == 0) return false;
-  return AsciiLower(TrimControls(Arg(1))) == switch_text;
+  return IsSwitch(Arg(1), switch_text);
+}
+
+bool CommandLine::IsSwitch(const std::string& argument, std::string_view switch_text) {
+  return AsciiLower(TrimControls(argument)) == switch_text;
+}
+
+std::optional<std::string> CommandLine::TakeOption(std::string_view switch_text) {
+  for (size_t i = 1; i + 1 < arguments_.size(); ++i) {
+    if (!IsSwitch(arguments_[i], switch_text)) continue;
+    std::string value = arguments_[i + 1];
+    arguments_.erase(arguments_.begin() + static_cast<std::ptrdiff_t>(i),
+                     arguments_.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace scrsetup

@@ -7,6 +7,7 @@
 // Argument 0 is the program's name; arguments are counted from 1.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace scrsetup {
 class CommandLine {
  public:
   explicit CommandLine(std::string_view full_command_line);
+  // The arguments as already split, the program's name first.
+  explicit CommandLine(std::vector<std::string> arguments);
 
   // Number of arguments after the program's name.
   int Count() const { return static_cast<int>(arguments_.size()) - 1; }
@@ -28,6 +31,14 @@ class CommandLine {
   // every character of code 32 or less removed from both ends and the
   // letters A to Z lowered, equals `switch_text`.
   bool HasSwitch(std::string_view switch_text) const;
+  // The same test on any one argument.
+  static bool IsSwitch(const std::string& argument, std::string_view switch_text);
+
+  // Takes the option `switch_text` and the argument after it out of the
+  // line, wherever it stands after the program's name (the first by the
+  // switch test, followed by a value), and returns that value; nullopt
+  // when there is none. The other arguments move up.
+  std::optional<std::string> TakeOption(std::string_view switch_text);
 
  private:
   std::vector<std::string> arguments_;

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "install/earlier_installation.h"
 #include "install/failure_report.h"
+#include "install/held_file.h"
 #include "install/progress_pacer.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
@@ -105,6 +107,9 @@ class Installation {
   std::string installed_path_;  // the full path of the installed screensaver
   std::vector<std::string> created_folders_;  // by this run, parents first
   std::vector<std::string> made_files_;       // moved into place where no file stood
+  std::optional<EarlierInstallation> earlier_;
+  std::optional<RegistryRoot> entry_root_;  // where this run's entry went
+  bool restart_needed_ = false;
   std::unique_ptr<StagedFile> payload_;
   std::unique_ptr<StagedFile> readme_;
   std::unique_ptr<StagedFile> uninstaller_;
@@ -112,6 +117,11 @@ class Installation {
 };
 
 InstallResult Installation::Run() {
+  if (!preview_) {
+    // Found before anything is written: this run's entry replaces its entry.
+    earlier_ = FindEarlierInstallation(context_);
+    if (earlier_) LogEarlierInstallation(context_, *earlier_);
+  }
   ShowProgressPage();
   std::optional<std::string_view> error = PrepareFolder();
   if (!error) error = SettleTargetName();
@@ -124,6 +134,8 @@ InstallResult Installation::Run() {
     Discard();
   } else if (!preview_) {
     Register();
+    restart_needed_ = ReplaceEarlierInstallation(context_, earlier_, folder_, entry_root_) ==
+                      FileRemoval::kScheduled;
   }
   return Finish(outcome);
 }
@@ -164,8 +176,10 @@ std::optional<std::string_view> Installation::SettleTargetName() {
   installed_path_ = files_.FullPath(folder_ + name_);
   if (preview_) return std::nullopt;
   // An earlier file is opened for writing without being truncated: one that
-  // is read-only or in use could not be replaced after the copy.
-  if (files_.FileExists(target_path) && !files_.OpenForUpdate(target_path)) {
+  // is read-only or in use could not be replaced after the copy. A
+  // screensaver running from it is ended first.
+  if (files_.FileExists(target_path) && !files_.OpenForUpdate(target_path) &&
+      (EndProcessesRunningFrom(context_, target_path) == 0 || !files_.OpenForUpdate(target_path))) {
     return kTextAccessDenied;
   }
   payload_ = std::make_unique<StagedFile>(files_, target_path);
@@ -193,8 +207,13 @@ CopyOutcome Installation::CopyBlock() {
     return CopyOutcome::kCopied;
   }
   if (!WriteReadme() || !WriteUninstaller(*source) || !CommitFiles()) return CopyOutcome::kFailed;
-  platform.shell.Execute("install", folder_ + name_, "", ShowCommand::kShowNoActivate,
-                         ShellOwner::kNone);
+  if (context_.flags.QuietMode) {
+    // Nothing opens: the system's screensaver and its settings stay as they were.
+    context_.log.Line(log_words::kVerb, log_words::kSkipped, {"install", folder_ + name_});
+  } else {
+    platform.shell.Execute("install", folder_ + name_, "", ShowCommand::kShowNoActivate,
+                           ShellOwner::kNone);
+  }
   return CopyOutcome::kCopied;
 }
 
@@ -301,8 +320,8 @@ void Installation::Register() {
     UninstallEntryDetails details{files_.FullPath(screensaver_path), location,
                                   static_cast<uint32_t>((payload_bytes_ + 1023) / 1024),
                                   context_.check.block.facts, FieldText(record.WebAddress)};
-    WriteUninstallEntry(platform.registry, context_.check.block.scope, title, UninstallerPath(),
-                        details);
+    entry_root_ = WriteUninstallEntry(platform.registry, context_.check.block.scope, title,
+                                      UninstallerPath(), details);
   }
   if (record.CreateProgramGroup) {
     CreateProgramGroupShortcuts(platform, context_.language, title, UninstallerPath(),
@@ -331,7 +350,8 @@ InstallResult Installation::Finish(CopyOutcome outcome) {
   }
   if (context_.flags.SilentMode) context_.platform.app.Terminate();
   switch (outcome) {
-    case CopyOutcome::kCopied: return InstallResult::kInstalled;
+    case CopyOutcome::kCopied:
+      return restart_needed_ ? InstallResult::kInstalledRestart : InstallResult::kInstalled;
     case CopyOutcome::kDamaged: return InstallResult::kDamaged;
     case CopyOutcome::kFailed: break;
   }

@@ -35,6 +35,8 @@ class InstallerWindow {
 
 enum class InstallResult {
   kInstalled,            // installed or previewed; the wizard moved on
+  kInstalledRestart,     // installed, but the earlier installation's held
+                         // screensaver file goes only at the next restart
   kFailed,               // the copy failed: reported, nothing left, window closed
   kDamaged,              // the payload does not match its check: reported as a
                          // corrupted file, nothing left, window closed
@@ -42,7 +44,12 @@ enum class InstallResult {
                          // Directory page for another folder
 };
 
-// Runs the installation; the wizard's btnOKClick hands over to it.
+// Runs the installation; the wizard's btnOKClick hands over to it. An
+// earlier installation of the title in another folder is removed once the
+// new one is in place (earlier_installation.h). Processes running from an
+// earlier screensaver file of the target's name are ended first; only when
+// the file stays held is the run a target error. In QuietMode the "install"
+// verb is left out.
 [[nodiscard]] InstallResult InstallScreensaver(const RunContext& context, InstallerWindow& wizard);
 
 }  // namespace scrsetup

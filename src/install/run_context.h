@@ -1,7 +1,7 @@
 // What the installation and the uninstallation work with: the machine, the
 // run flags, the package's language table and record, where the package
-// ends in the running file, and its check block (a setup package's; an
-// uninstaller has none). The wizard window owns what it refers to for the
+// ends in the running file, its check block (a setup package's; an
+// uninstaller has none) and the run's log. The wizard window owns what it refers to for the
 // whole run and hands a RunContext to each step once the package is read.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "platform/path_rules.h"
 #include "platform/platform.h"
 #include "platform/run_flags.h"
+#include "platform/run_log.h"
 
 namespace scrsetup {
 
@@ -25,6 +26,9 @@ struct RunContext {
   const SetupRecord& record;
   int64_t PackageEnd;
   const CheckBlockRead& check;
+  // The run's log, for the steps' decisions; the changes they make to the
+  // machine are logged by the platform itself (LoggedPlatform).
+  RunLog& log;
 
   std::string Translate(std::string_view english) const { return language.Translate(english); }
   // The translation of a message holding "%s", with the Title in its place

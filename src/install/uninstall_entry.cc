@@ -33,14 +33,26 @@ bool WriteEntryUnder(Registry& registry, RegistryRoot root, const std::string& t
 
 }  // namespace
 
-void WriteUninstallEntry(Registry& registry, InstallScope scope, const std::string& title,
-                         const std::string& uninstaller_path,
-                         const UninstallEntryDetails& details) {
+std::optional<RegistryRoot> WriteUninstallEntry(Registry& registry, InstallScope scope,
+                                                const std::string& title,
+                                                const std::string& uninstaller_path,
+                                                const UninstallEntryDetails& details) {
   if (scope == InstallScope::kMachine &&
       WriteEntryUnder(registry, RegistryRoot::kLocalMachine, title, uninstaller_path, details)) {
-    return;
+    return RegistryRoot::kLocalMachine;
   }
-  (void)WriteEntryUnder(registry, RegistryRoot::kCurrentUser, title, uninstaller_path, details);
+  if (WriteEntryUnder(registry, RegistryRoot::kCurrentUser, title, uninstaller_path, details)) {
+    return RegistryRoot::kCurrentUser;
+  }
+  return std::nullopt;
+}
+
+std::string EntryValue(Registry& registry, RegistryRoot root, const std::string& title,
+                       const std::string& name) {
+  std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(title));
+  std::string value;
+  if (!key || key->ReadString(name, &value) != ValueRead::kString) return "";
+  return value;
 }
 
 std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot root,

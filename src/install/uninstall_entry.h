@@ -32,8 +32,9 @@ struct UninstallEntryDetails {
 // A machine-scope package's entry goes under HKEY_LOCAL_MACHINE, unless
 // that refuses it (the key cannot be created or its name written): then,
 // as a user-scope package's always, under HKEY_CURRENT_USER.
-// Best-effort: otherwise the first failed write ends it silently.
-void WriteUninstallEntry(Registry& registry, InstallScope scope, const std::string& title,
+// Best-effort: otherwise the first failed write ends it silently. The root
+// the entry went to; nullopt when neither took it.
+std::optional<RegistryRoot> WriteUninstallEntry(Registry& registry, InstallScope scope, const std::string& title,
                          const std::string& uninstaller_path,
                          const UninstallEntryDetails& details);
 
@@ -43,6 +44,11 @@ void WriteUninstallEntry(Registry& registry, InstallScope scope, const std::stri
 // such entry or value.
 [[nodiscard]] std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot root,
                                                           const std::string& title);
+
+// The text value `name` of the entry of `title` under `root`; "" when
+// there is no such entry or value.
+[[nodiscard]] std::string EntryValue(Registry& registry, RegistryRoot root,
+                                     const std::string& title, const std::string& name);
 
 // Deletes the entry's key under `root` with everything under it; failures
 // are ignored.

@@ -59,7 +59,13 @@ namespace scrsetup {
     "Unable to copy the files. Access is denied. Please select a different directory.")           \
   X(kTextInstallFailed, "There was an error installing %s. Installation is not complete.")        \
   X(kTextRemoveQuestion, "Are you sure you want to remove %s and its components?")                \
-  X(kTextRemoved, "%s has been successfully removed from your computer.")
+  X(kTextRemoved, "%s has been successfully removed from your computer.")                        \
+  X(kTextRemovedAtRestart,                                                                        \
+    "%s has been removed from your computer. Its screensaver file will be removed at the next "   \
+    "restart.")                                                                                   \
+  X(kTextFileInUse,                                                                               \
+    "The file %s is in use and cannot be removed. Close the program that uses it, then try "      \
+    "again.")
 
 // Each text by name: kTextBack, kTitleLicense, kTextRemoved...
 #define SCRSETUP_DECLARE_ENGLISH_TEXT(name, text) inline constexpr std::string_view name = text;

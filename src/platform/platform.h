@@ -7,7 +7,9 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/session.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
 
@@ -20,6 +22,8 @@ struct Platform {
   Dialogs& dialogs;
   SystemInfo& system;
   Application& app;
+  Processes& processes;
+  Session& session;
 };
 
 }  // namespace scrsetup

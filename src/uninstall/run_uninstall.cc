@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "install/held_file.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
 #include "install/target_file.h"
@@ -81,8 +82,9 @@ std::optional<std::string> InstalledFile(const RunContext& context) {
 }
 
 // Copies the running uninstaller to the temporary folder and starts the copy
-// hidden, to delete the uninstaller's file once this process has ended.
-void StartDeferredDeletion(const RunContext& context) {
+// hidden, to delete the uninstaller's file once this process has ended. Its
+// closing message says whether the screensaver file waits for a restart.
+void StartDeferredDeletion(const RunContext& context, FileRemoval removal) {
   Platform& platform = context.platform;
   FileSystem& files = platform.files;
   const std::string copy_path = files.TempFolder() + "\\Vornexuninst" +
@@ -90,23 +92,35 @@ void StartDeferredDeletion(const RunContext& context) {
   const std::string own_path = files.ProgramPath();
   (void)files.CopyFileReplacing(own_path, copy_path);
   // A quiet removal ends without the closing message.
-  const DeferredDeletion request{files.ShortPath(own_path), !context.flags.QuietMode,
-                                 kApplicationTitle, context.TranslateWithTitle(kTextRemoved)};
+  const DeferredDeletion request{
+      files.ShortPath(own_path), !context.flags.QuietMode, kApplicationTitle,
+      context.TranslateWithTitle(removal == FileRemoval::kScheduled ? kTextRemovedAtRestart
+                                                                   : kTextRemoved)};
   platform.shell.Execute("open", copy_path, EncodeDeferredDeletion(request), ShowCommand::kHide,
                          ShellOwner::kWizard);
 }
 
 // Removes the installed file, its settings and readme, then the
-// registrations; false when a step fails.
-bool RemoveInstallation(const RunContext& context) {
+// registrations.
+UninstallResult RemoveInstallation(const RunContext& context) {
   Platform& platform = context.platform;
   const SetupRecord& record = context.record;
   const std::string title = context.Title();
   std::optional<std::string> installed = InstalledFile(context);
-  if (!installed) return false;
-  if (context.flags.PreviewOnlyMode) return true;
+  if (!installed) return UninstallResult::kDamaged;
+  if (context.flags.PreviewOnlyMode) return UninstallResult::kRemoved;
 
-  if (!installed->empty()) (void)platform.files.RemoveFile(*installed);
+  const FileRemoval removal =
+      installed->empty() ? FileRemoval::kGone : RemoveScreensaverFile(context, *installed);
+  if (removal == FileRemoval::kKept) {
+    // Shown as the uninstaller's other messages are: in every mode but -quiet.
+    if (!context.flags.QuietMode) {
+      platform.dialogs.ShowMessage(
+          FillPlaceholder(context.Translate(kTextFileInUse), kTextFileInUse, *installed),
+          kApplicationTitle, MessageButtons::kOk, MessageIcon::kError);
+    }
+    return UninstallResult::kFileKept;
+  }
   PurgeSettings(platform.registry, title);
   if (HasReadme(record)) {
     // The readme lies beside the uninstaller, as the installation wrote both.
@@ -114,19 +128,21 @@ bool RemoveInstallation(const RunContext& context) {
                                         platform.files.ProgramPath())) +
                                     ReadmeFileName(context.language, title));
   }
-  StartDeferredDeletion(context);
+  StartDeferredDeletion(context, removal);
   if (record.AddUninstallEntry) RemoveOwnUninstallEntries(context);
-  if (record.CreateProgramGroup && !RemoveProgramGroup(platform, context.language, title)) {
-    return false;
+  if ((record.CreateProgramGroup && !RemoveProgramGroup(platform, context.language, title)) ||
+      (record.CreateDesktopShortcut &&
+       !RemoveDesktopPreviewShortcut(platform, context.language, title))) {
+    return UninstallResult::kDamaged;
   }
-  return !record.CreateDesktopShortcut ||
-         RemoveDesktopPreviewShortcut(platform, context.language, title);
+  return removal == FileRemoval::kScheduled ? UninstallResult::kRemovedAtRestart
+                                            : UninstallResult::kRemoved;
 }
 
 }  // namespace
 
-bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
-  if (!IsSoundUninstaller(own_file, context)) return false;
+UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
+  if (!IsSoundUninstaller(own_file, context)) return UninstallResult::kDamaged;
   Platform& platform = context.platform;
   // A quiet removal asks nothing: it was asked for.
   const MessageAnswer answer =
@@ -135,12 +151,14 @@ bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& windo
           : platform.dialogs.ShowMessage(context.TranslateWithTitle(kTextRemoveQuestion),
                                          context.Title() + " " + context.Translate(kTextUninstall),
                                          MessageButtons::kYesNo, MessageIcon::kQuestion);
-  if (answer == MessageAnswer::kYes && !RemoveInstallation(context)) return false;
+  const UninstallResult result =
+      answer == MessageAnswer::kYes ? RemoveInstallation(context) : UninstallResult::kRemoved;
+  if (result == UninstallResult::kDamaged) return result;
 
   platform.app.SetShowMainWindow(false);
   window.HideForExit();
   platform.app.Terminate();
-  return true;
+  return result;
 }
 
 }  // namespace scrsetup

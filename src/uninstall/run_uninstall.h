@@ -13,11 +13,25 @@
 
 namespace scrsetup {
 
-// Runs the uninstallation. False when the package is not a sound
-// uninstaller (the signature before PackageEnd, the record signature) or a
-// step fails on the way (a remembered file name that is not text, a shell
-// folder that cannot be located); the caller reports that as a corrupted
-// file. What was removed before a failure stays removed.
-[[nodiscard]] bool RunUninstall(File& own_file, const RunContext& context, WizardWindow& window);
+enum class UninstallResult {
+  kDamaged,         // not a sound uninstaller (the signature before
+                    // PackageEnd, the record signature), or a step failed on
+                    // the way (a remembered file name that is not text, a
+                    // shell folder that cannot be located): the caller
+                    // reports a corrupted file; what was removed stays removed
+  kRemoved,         // removed, or not confirmed (nothing done)
+  kRemovedAtRestart,  // removed; the screensaver file, still held once the
+                      // processes running from it were ended, is scheduled
+                      // for deletion at the next restart
+  kFileKept,        // the screensaver file is held and its deletion could not
+                    // be scheduled: reported, nothing removed, the uninstall
+                    // entry and the uninstaller stay for another try
+};
+
+// Runs the uninstallation. Before the screensaver file is deleted, the
+// processes running from it are ended (held_file.h). The uninstall entry
+// is removed only once the file is gone or scheduled.
+[[nodiscard]] UninstallResult RunUninstall(File& own_file, const RunContext& context,
+                                           WizardWindow& window);
 
 }  // namespace scrsetup

@@ -43,7 +43,7 @@ std::unique_ptr<TSCRSetup> Uninstall(FakeMachine& machine, MessageAnswer answer,
                                      const RunFlags& flags) {
   machine.dialogs.answers = {answer};
   machine.system.random_numbers = {4711};
-  auto setup = std::make_unique<TSCRSetup>(machine.platform, flags);
+  auto setup = std::make_unique<TSCRSetup>(machine.platform, flags, machine.log);
   setup->FormCreate();
   return setup;
 }
@@ -500,6 +500,81 @@ TEST_F(UninstallTest, FailuresAreReportedAsACorruptedFile) {
     EXPECT_EQ(machine.dialogs.shown.back().text, "The file is corrupted. Setup can not continue.");
     EXPECT_EQ(machine.dialogs.shown.back().caption, "Screensaver Setup");
     EXPECT_TRUE(machine.app.terminated);
+  }
+}
+
+// What holds the installed screensaver decides the removal's end: its own
+// screensaver is ended and everything goes; a file held by another program
+// goes at the next restart where that may be scheduled (3010, and the
+// closing message says so), and otherwise nothing is removed: the message
+// names the file, a quiet run ends with 1, and the entry stays for
+// another try.
+TEST_F(UninstallTest, AHeldScreensaverIsEndedScheduledOrKeepsEverything) {
+  const std::string screensaver = std::string(kFolder) + "Aurora.scr";
+  enum Holder { kRunningScreensaver, kOtherProgramAdmin, kOtherProgramStandardUser };
+  struct Case {
+    const char* name;
+    Holder holder;
+    bool quiet;
+    int exit_code;
+    bool file_stays;
+    bool entry_stays;
+    const char* closing;  // the hidden copy's closing message, or the error shown
+  } cases[] = {
+      {"its screensaver runs, quiet", kRunningScreensaver, true, kExitOk, false, false, nullptr},
+      {"another program, quiet", kOtherProgramAdmin, true, kExitRestartRequired, true, false,
+       nullptr},
+      {"another program", kOtherProgramAdmin, false, kExitOk, true, false,
+       "Aurora has been removed from your computer. Its screensaver file will be removed at the "
+       "next restart."},
+      {"standard user, quiet", kOtherProgramStandardUser, true, kExitPackageUnreadable, true, true,
+       nullptr},
+      {"standard user", kOtherProgramStandardUser, false, kExitOk, true, true,
+       "The file C:\\Savers\\Aurora.scr is in use and cannot be removed. Close the program that "
+       "uses it, then try again."},
+      // -silent changes nothing in an uninstaller's messages; its exit code
+      // tells as -quiet's does.
+      {"standard user, -silent", kOtherProgramStandardUser, false, kExitPackageUnreadable, true,
+       true,
+       "The file C:\\Savers\\Aurora.scr is in use and cannot be removed. Close the program that "
+       "uses it, then try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine machine;
+    Install(machine, RegisteringPackage());
+    if (c.holder == kRunningScreensaver) {
+      machine.processes.RunFrom(screensaver);
+    } else {
+      ++machine.files.Entry(screensaver).open_count;
+    }
+    machine.session.administrator = c.holder != kOtherProgramStandardUser;
+    const bool silent = std::string(c.name).find("-silent") != std::string::npos;
+    EXPECT_EQ(RunProgram(machine.platform, std::string("\"uninstall Aurora.exe\"") +
+                                               (c.quiet ? " -quiet" : silent ? " -silent" : "")),
+              c.exit_code);
+    EXPECT_TRUE(machine.processes.running.empty());
+    EXPECT_EQ(machine.files.HasFile(screensaver), c.file_stays);
+    EXPECT_EQ(machine.files.scheduled_deletions.size(),
+              c.file_stays && !c.entry_stays ? 1u : 0u);
+    EXPECT_EQ(machine.registry.HasKey(RegistryRoot::kLocalMachine, kEntryKey), c.entry_stays);
+    EXPECT_EQ(machine.files.HasFile(kDesktopLink), c.entry_stays);
+    // Kept: no hidden copy, so the uninstaller stays beside the entry.
+    EXPECT_EQ(machine.shell.requests.size(), c.entry_stays ? 0u : 1u);
+    if (c.entry_stays) {
+      ASSERT_EQ(machine.dialogs.shown.size(), c.closing ? 2u : 0u);  // the question first
+      if (c.closing) {
+        EXPECT_EQ(machine.dialogs.shown[1].text, c.closing);
+      }
+    } else if (!machine.shell.requests.empty()) {
+      std::optional<DeferredDeletion> request = DecodeDeferredDeletion(
+          CommandLine("copy.exe " + machine.shell.requests[0].parameters).Arguments());
+      ASSERT_TRUE(request);
+      EXPECT_EQ(request->show_message, !c.quiet);
+      if (c.closing) {
+        EXPECT_EQ(request->text, c.closing);
+      }
+    }
   }
 }
 

@@ -7,7 +7,9 @@
 #include "win32/win32_application.h"
 #include "win32/win32_dialogs.h"
 #include "win32/win32_file_system.h"
+#include "win32/win32_processes.h"
 #include "win32/win32_registry.h"
+#include "win32/win32_session.h"
 #include "win32/win32_shell.h"
 #include "win32/win32_system_info.h"
 #include "entry/program.h"
@@ -44,6 +46,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32Shell shell(main_window);
   win32::Win32Dialogs dialogs(main_window);
   win32::Win32SystemInfo system;
-  Platform platform{files, registry, shell, dialogs, system, app};
+  win32::Win32Processes processes;
+  win32::Win32Session session;
+  Platform platform{files, registry, shell, dialogs, system, app, processes, session};
   return RunProgram(platform, GetCommandLineA());
 }

@@ -40,7 +40,15 @@ struct RegistryKeyTraits {
   static void Close(Handle key) { RegCloseKey(key); }
 };
 
+// A kernel object handle whose "none" is null (processes, tokens).
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { CloseHandle(handle); }
+};
+
 using ScopedFileHandle = Scoped<FileHandleTraits>;
+using ScopedKernelHandle = Scoped<KernelHandleTraits>;
 using ScopedKey = Scoped<RegistryKeyTraits>;
 
 }  // namespace scrsetup::win32

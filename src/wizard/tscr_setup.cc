@@ -1,5 +1,6 @@
 #include "wizard/tscr_setup.h"
 
+#include "install/earlier_installation.h"
 #include "install/failure_report.h"
 #include "lang/english_texts.h"
 #include "lang/language_choice.h"
@@ -25,8 +26,8 @@ constexpr std::array<std::string_view, kPageCount> kEnglishPageDescriptions = {
 
 }  // namespace
 
-TSCRSetup::TSCRSetup(Platform& platform, const RunFlags& flags)
-    : platform_(platform), flags_(flags), record_(EmptyRecord()) {
+TSCRSetup::TSCRSetup(Platform& platform, const RunFlags& flags, RunLog& log)
+    : platform_(platform), flags_(flags), log_(log), record_(EmptyRecord()) {
   // A silent run makes its window once it knows which one it needs (MakeWindow).
   if (!flags_.SilentMode) window_ = platform_.app.CreateWizardWindow(*this);
 }
@@ -36,8 +37,8 @@ void TSCRSetup::MakeWindow(PackageKind kind) {
   // A silent installation shows neither its window nor a message owned by
   // it: it keeps the controls' texts in memory and builds nothing. An
   // uninstaller started with -silent still asks the user, over the real
-  // (hidden) window.
-  if (kind == PackageKind::kSetup) {
+  // (hidden) window; a quiet one asks nothing and makes no window either.
+  if (kind == PackageKind::kSetup || flags_.QuietMode) {
     window_ = std::make_unique<UnshownWizardWindow>(platform_.app);
   } else {
     window_ = platform_.app.CreateWizardWindow(*this);
@@ -90,13 +91,22 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   language_.LoadLanguageTable(section ? std::string_view(*language_text) : std::string_view(),
                               section.value_or(""));
   LangRenameControls();
+  LogStart(kind, section && !language_text->empty() ? *section : std::string_view("English"));
   // Block sizes that do not add up would make the payload and the blocks be
   // read from the wrong places: a truncated screensaver reported as installed.
   // A setup package's payload is copied from PackageEnd - PayloadSize and its
   // uninstaller from the Stub before it: both must lie inside the file.
   if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return false;
 
-  if (kind == PackageKind::kUninstaller) return RunUninstall(own_file, Context(), *window_);
+  if (kind == PackageKind::kUninstaller) {
+    const UninstallResult result = RunUninstall(own_file, Context(), *window_);
+    if (flags_.SilentMode && result == UninstallResult::kRemovedAtRestart) {
+      exit_code_ = kExitRestartRequired;
+    } else if (flags_.SilentMode && result == UninstallResult::kFileKept) {
+      exit_code_ = kExitPackageUnreadable;
+    }
+    return result != UninstallResult::kDamaged;
+  }
   std::optional<SetupTexts> texts = ReadSetupTexts(own_file, PackageEnd_, record_);
   if (!texts) return false;
   texts_ = std::move(*texts);
@@ -152,9 +162,14 @@ void TSCRSetup::PrepareWizard() {
 void TSCRSetup::PrepareDestination() {
   // "-silent FOLDER" is used as given: a folder that cannot be written then
   // fails the installation rather than moving it elsewhere.
+  // Without one, an earlier installation of this title is replaced where it is.
   const bool folder_given = flags_.SilentMode && !flags_.SilentFolder.empty();
+  std::optional<EarlierInstallation> earlier;
+  if (!folder_given) earlier = FindEarlierInstallation(Context());
   window_->SetText(Control::edDirectory,
                    folder_given ? flags_.SilentFolder
+                   : earlier    ? std::string(Context().Paths().WithoutTrailingBackslashUnlessRoot(
+                                   earlier->folder))
                                 : DefaultDestination(platform_, record_, check_.block.scope,
                                                      !flags_.PreviewOnlyMode));
   if (!flags_.SilentMode) return;
@@ -199,7 +214,9 @@ void TSCRSetup::NotebookPageChanged() {
 bool TSCRSetup::btnOKClick() {
   InstallResult result = InstallScreensaver(Context(), *this);
   if (flags_.SilentMode && result != InstallResult::kInstalled) {
-    exit_code_ = result == InstallResult::kDamaged ? kExitPackageUnreadable : kExitInstallFailed;
+    exit_code_ = result == InstallResult::kInstalledRestart ? kExitRestartRequired
+                 : result == InstallResult::kDamaged        ? kExitPackageUnreadable
+                                                            : kExitInstallFailed;
   }
   return result != InstallResult::kBackToDirectoryPage;
 }
@@ -283,6 +300,24 @@ void TSCRSetup::ClickButton(Control button) {
     default:
       break;
   }
+}
+
+void TSCRSetup::LogStart(PackageKind kind, std::string_view language) {
+  const char* mode = flags_.QuietMode         ? "quiet"
+                     : flags_.SilentMode      ? "silent"
+                     : flags_.PreviewOnlyMode ? "preview"
+                                              : "wizard";
+  log_.Line(log_words::kStart,
+            kind == PackageKind::kSetup ? log_words::kInstall : log_words::kUninstall,
+            {"package=" + platform_.files.ProgramPath(),
+             "version=" + check_.block.facts.display_version, std::string("mode=") + mode,
+             "user=" + platform_.session.UserName(),
+             "administrator=" + std::string(platform_.session.IsAdministrator() ? "yes" : "no"),
+             // An uninstaller carries no check block: its scope is its entry's root.
+             "scope=" + std::string(kind == PackageKind::kSetup ? ScopeText(check_.block.scope)
+                                                                 : ""),
+             "language=" + std::string(language),
+             "codepage=" + std::to_string(platform_.system.AnsiCodePage())});
 }
 
 void TSCRSetup::FormDestroy() { language_.FreeLanguageTable(); }

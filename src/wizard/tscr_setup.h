@@ -26,7 +26,8 @@ namespace scrsetup {
 
 class TSCRSetup : public WizardEvents, public InstallerWindow {
  public:
-  TSCRSetup(Platform& platform, const RunFlags& flags);
+  // `log` receives the run's start line and the steps' decisions.
+  TSCRSetup(Platform& platform, const RunFlags& flags, RunLog& log);
   ~TSCRSetup() override;
 
   // The creation handler: reads the package and, by its signature, runs the
@@ -79,8 +80,11 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void LangRenameControls();
   // Fills the memos, picks the first page, sets caption and link label.
   void PrepareWizard();
-  // Sets the destination folder and, in SilentMode, installs.
+  // Sets the destination folder (an earlier installation's, unless
+  // "-silent FOLDER" gave one; else the default) and, in SilentMode, installs.
   void PrepareDestination();
+  // The log's start line, once the package is read.
+  void LogStart(PackageKind kind, std::string_view language);
   // Runs the click handler of `button`; nothing for a control that is no
   // button.
   void ClickButton(Control button);
@@ -99,11 +103,12 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void EndRun(ExitCode silent_code);
   // What the installation and the uninstallation work with, as read so far.
   RunContext Context() const {
-    return RunContext{platform_, flags_, language_, record_, PackageEnd_, check_};
+    return RunContext{platform_, flags_, language_, record_, PackageEnd_, check_, log_};
   }
 
   Platform& platform_;
   const RunFlags flags_;
+  RunLog& log_;
   std::unique_ptr<WizardWindow> window_;
   LanguageTable language_;
   SetupRecord record_;

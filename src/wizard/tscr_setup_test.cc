@@ -108,7 +108,7 @@ TEST(TSCRSetupLoading, AFailedBlockReadIsReportedAsCorrupted) {
     FakeMachine machine;
     machine.files.AddFile(machine.files.program_path, bytes);
     machine.files.Entry(machine.files.program_path).fail_reads_at = c.offset;
-    TSCRSetup setup(machine.platform, RunFlags{});
+    TSCRSetup setup(machine.platform, RunFlags{}, machine.log);
     setup.FormCreate();
     ASSERT_EQ(machine.dialogs.shown.size(), 1u);
     EXPECT_EQ(machine.dialogs.shown[0].text, kCorrupted);
@@ -200,7 +200,7 @@ TEST(TSCRSetupLoading, ARewrittenNameThatNoLongerFitsIsADamagedPackage) {
 TEST(TSCRSetupLoading, UnopenableOwnFileIsReportedWithItsPath) {
   FakeMachine machine;
   machine.files.program_path = "C:\\Gone\\setup.exe";
-  TSCRSetup setup(machine.platform, RunFlags{});
+  TSCRSetup setup(machine.platform, RunFlags{}, machine.log);
   setup.FormCreate();
   ASSERT_EQ(machine.dialogs.shown.size(), 1u);
   EXPECT_EQ(machine.dialogs.shown[0].text, "Cannot open file \"C:\\Gone\\setup.exe\".");

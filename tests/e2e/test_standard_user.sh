@@ -12,14 +12,8 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-locked=$(program_files)
-unlock_at_end "$locked"
-chattr +i "$locked" && ! touch "$locked/probe" 2>/dev/null ||
-  fail "cannot make $locked unwritable with chattr +i (needs root on ext4)"
-
+become_standard_user
 entry_path='Software\Microsoft\Windows\CurrentVersion\Uninstall\Aurora'
-denied=$("$E2E_WINE" "$(build_helper deny_key)" "$entry_path" </dev/null 2>>"$E2E_TEST_DIR/wine.log")
-check_eq "" "$denied" "the machine's uninstall entry is denied"
 user_key="HKCU\\$entry_path"
 own_folder="$(user_profile)/AppData/Local/Programs/Aurora"
 own_win=$(win_path "$own_folder")

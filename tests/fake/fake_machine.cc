@@ -344,6 +344,7 @@ bool FakeFileSystem::CopyFileReplacing(const std::string& from, const std::strin
 }
 
 bool FakeFileSystem::DeleteAtRestart(const std::string& path) {
+  if (refuse_restart_deletion) return false;
   scheduled_deletions.push_back(path);
   return true;
 }
@@ -642,6 +643,62 @@ void FakeApplication::RunMessageLoop() {
 void FakeApplication::ProcessMessages() {
   ++message_passes;
   if (on_process_messages) on_process_messages();
+}
+
+// ---------------------------------------------------------------- processes
+
+uint32_t FakeProcesses::RunFrom(const std::string& path, int lingers) {
+  const uint32_t id = next_id_++;
+  ++files_.Entry(path).open_count;
+  running.push_back(FakeProcess{id, path, true, lingers, [this, path] {
+                                  if (files_.HasFile(path)) --files_.Entry(path).open_count;
+                                }});
+  return id;
+}
+
+std::vector<RunningProcess> FakeProcesses::List() {
+  ++lists;
+  std::vector<RunningProcess> list;
+  for (const FakeProcess& process : running) list.push_back({process.id, process.image});
+  for (auto it = going_.begin(); it != going_.end();) {
+    if (it->lingers-- > 0) {
+      list.push_back({it->id, it->image});
+      ++it;
+    } else {
+      if (it->on_end) it->on_end();
+      it = going_.erase(it);
+    }
+  }
+  return list;
+}
+
+bool FakeProcesses::End(uint32_t id) {
+  ended.push_back(id);
+  auto found = std::find_if(running.begin(), running.end(),
+                            [id](const FakeProcess& process) { return process.id == id; });
+  if (found == running.end() || !found->endable) return false;
+  FakeProcess process = std::move(*found);
+  running.erase(found);
+  if (process.lingers > 0) {
+    going_.push_back(std::move(process));
+  } else if (process.on_end) {
+    process.on_end();
+  }
+  return true;
+}
+
+std::string FakeSession::Utf8FromAnsi(const std::string& text) {
+  std::string utf8;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 FakeMachine::FakeMachine() {

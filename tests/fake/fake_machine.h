@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/run_log.h"
 
 namespace scrsetup::testing {
 
@@ -66,6 +67,8 @@ class FakeFileSystem : public FileSystem {
   // take hold of a file).
   std::function<void(const std::string& from, const std::string& to)> on_move;
   std::vector<std::string> scheduled_deletions;
+  // DeleteAtRestart fails (the system refuses to schedule it).
+  bool refuse_restart_deletion = false;
   std::vector<std::pair<std::string, std::string>> copies;
   std::string program_path = "C:\\Downloads\\setup.exe";
   std::string temp_folder = "C:\\Users\\Tester\\AppData\\Local\\Temp\\";
@@ -239,6 +242,47 @@ class FakeSystemInfo : public SystemInfo {
   uint16_t UserUILanguage() override { return ui_language; }
 };
 
+// ---------------------------------------------------------------- processes
+
+struct FakeProcess {
+  uint32_t id = 0;
+  std::string image;
+  bool endable = true;  // End succeeds
+  // Looks at the process list that still show it after End (it takes a
+  // moment to go).
+  int lingers = 0;
+  std::function<void()> on_end;  // runs once it has gone
+};
+
+class FakeProcesses : public Processes {
+ public:
+  explicit FakeProcesses(FakeFileSystem& files) : files_(files) {}
+  std::vector<FakeProcess> running;
+  std::vector<uint32_t> ended;  // the ids End was asked for, in order
+  int lists = 0;
+
+  // A screensaver running from `path`: it holds the file until it is ended.
+  uint32_t RunFrom(const std::string& path, int lingers = 0);
+
+  std::vector<RunningProcess> List() override;
+  bool End(uint32_t id) override;
+
+ private:
+  FakeFileSystem& files_;
+  std::vector<FakeProcess> going_;  // ended, still listed for a while
+  uint32_t next_id_ = 100;
+};
+
+class FakeSession : public Session {
+ public:
+  std::string user_name = "Tester";
+  bool administrator = true;
+  std::string UserName() override { return user_name; }
+  bool IsAdministrator() override { return administrator; }
+  // Code page 1252 read as Latin-1, which it is for the letters tests use.
+  std::string Utf8FromAnsi(const std::string& text) override;
+};
+
 // ---------------------------------------------------------------- window
 
 class FakeWizardWindow : public WizardWindow {
@@ -326,7 +370,11 @@ class FakeMachine {
   FakeDialogs dialogs;
   FakeSystemInfo system;
   FakeApplication app;
-  Platform platform{files, registry, shell, dialogs, system, app};
+  FakeProcesses processes{files};
+  FakeSession session;
+  Platform platform{files, registry, shell, dialogs, system, app, processes, session};
+  // The log a run on this machine is given: none unless a test opens one.
+  RunLog log;
 };
 
 }  // namespace scrsetup::testing

@@ -20,7 +20,7 @@ class WizardRun {
             const std::string& command_line = "setup.exe")
       : machine_(machine), flags_(ReadRunFlags(CommandLine(command_line))) {
     machine.files.AddFile(machine.files.program_path, package_bytes);
-    setup_ = std::make_unique<TSCRSetup>(machine.platform, flags_);
+    setup_ = std::make_unique<TSCRSetup>(machine.platform, flags_, machine.log);
     setup_->FormCreate();
   }
 

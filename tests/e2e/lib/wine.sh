@@ -519,6 +519,24 @@ no_window_appears() {
     fi
 }
 
+# Watching every top-level window of the display, whoever makes it: from
+# watch_windows_begin on, xev notes each window mapped directly under the
+# root (there is no window manager, so that is every top-level window, shown
+# for however short a time, captioned or not). windows_mapped prints one
+# line per window mapped since. The watch ends with the display.
+watch_windows_begin() {
+    local log=$E2E_TEST_DIR/xev.log
+    : >"$log"
+    xev -display "$DISPLAY" -root -event substructure -event property >>"$log" 2>&1 &
+    # A property changed on the root shows that xev listens.
+    wait_until "$E2E_TIMEOUT" eval 'xprop -display "$DISPLAY" -root -f _E2E_WATCH 8s \
+        -set _E2E_WATCH 1 && grep -q _E2E_WATCH "$E2E_TEST_DIR/xev.log"' ||
+        fail "xev does not watch the display, see $log"
+}
+windows_mapped() {
+    grep '^MapNotify' "$E2E_TEST_DIR/xev.log" || true
+}
+
 # Acting on a window. Every click and key press is followed by a wait for
 # its effect (a page's text or a control's state changed, a window appeared
 # or went), never by a fixed pause alone: on a fast machine the next action

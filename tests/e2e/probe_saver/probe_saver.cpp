@@ -2,7 +2,9 @@
 // shows a window; it appends its command line, as GetCommandLineA gives it, as
 // one line to a log and exits, so that a test can tell whether and how it ran.
 // The log is the file named by PROBE_SAVER_LOG, or else this program's own path
-// followed by ".runs.txt".
+// followed by ".runs.txt". With PROBE_SAVER_STAY set (to anything) it stays,
+// still without a window, until it is ended, as a real screensaver runs until
+// the user moves the mouse: it holds its file all that time.
 #include <windows.h>
 
 #include <cstring>
@@ -59,5 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     DWORD written = 0;
     if (!log.valid() || !WriteFile(log.get(), log_line, line_size, &written, nullptr) || written != line_size)
         return 1;
+    char stay[2];
+    if (GetEnvironmentVariableA("PROBE_SAVER_STAY", stay, sizeof stay) > 0) Sleep(INFINITE);
     return 0;
 }

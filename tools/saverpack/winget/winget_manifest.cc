@@ -99,9 +99,12 @@ std::string Identity(const WingetFacts& facts) {
 }
 
 std::string InstallerText(const WingetFacts& facts) {
-  // winget appends InstallLocation to the Silent (or SilentWithProgress)
-  // switch, giving `-silent "FOLDER"`, the installer's silent run into
-  // FOLDER; quoted, a folder with spaces stays one argument.
+  // winget appends the Log and InstallLocation switches to the Silent (or
+  // SilentWithProgress) one, giving `-quiet -log "FILE" "FOLDER"`: the
+  // installer's quiet run (no window at all, not even the Screen Saver
+  // settings), logged to FILE, into FOLDER; quoted, a path with spaces stays
+  // one argument, and "-log FILE" may stand anywhere. Without a folder, an
+  // earlier installation is replaced where it is.
   //
   // kExitPackageUnreadable is a package the installer cannot read. winget has
   // checked the file's SHA-256 before running it, so the file is as
@@ -128,9 +131,10 @@ std::string InstallerText(const WingetFacts& facts) {
          "    ProductCode: " + YamlQuoted(facts.name) + "\n"
          "    UpgradeBehavior: install\n"
          "    InstallerSwitches:\n"
-         "      Silent: " + YamlQuoted(scrsetup::kSilentSwitch) + "\n"
-         "      SilentWithProgress: " + YamlQuoted(scrsetup::kSilentSwitch) + "\n"
+         "      Silent: " + YamlQuoted(scrsetup::kQuietSwitch) + "\n"
+         "      SilentWithProgress: " + YamlQuoted(scrsetup::kQuietSwitch) + "\n"
          "      InstallLocation: \"\\\"<INSTALLPATH>\\\"\"\n"
+         "      Log: \"" + std::string(scrsetup::kLogSwitch) + " \\\"<LOGPATH>\\\"\"\n"
          "    ExpectedReturnCodes:\n"
          "      # " + std::to_string(scrsetup::kExitPackageUnreadable) +
          ": the package is damaged as published; only its publisher can mend it.\n"
@@ -141,6 +145,10 @@ std::string InstallerText(const WingetFacts& facts) {
          "      # copy); no response names that, so it is the installer's own error.\n"
          "      - InstallerReturnCode: " + std::to_string(scrsetup::kExitInstallFailed) + "\n"
          "        ReturnResponse: custom\n"
+         "      # " + std::to_string(scrsetup::kExitRestartRequired) +
+         ": installed; a file held by another program goes at the next restart.\n"
+         "      - InstallerReturnCode: " + std::to_string(scrsetup::kExitRestartRequired) + "\n"
+         "        ReturnResponse: rebootRequiredToFinish\n"
          "    AppsAndFeaturesEntries:\n"
          "      - DisplayName: " + YamlQuoted(facts.name) + "\n"
          "        Publisher: " + YamlQuoted(facts.publisher) + "\n"

@@ -123,14 +123,18 @@ def check_manifest(folder, identifier, expected):
     check(installer.get("ProductCode") == expected["title"], "installer: ProductCode is the title")
     check(installer.get("UpgradeBehavior") == "install", "installer: UpgradeBehavior install")
     switches = installer.get("InstallerSwitches", {})
-    check(switches.get("Silent") == "-silent" and switches.get("SilentWithProgress") == "-silent",
-          "installer: Silent and SilentWithProgress -silent")
-    # winget appends InstallLocation to the silent switch: `-silent "FOLDER"`.
+    check(switches.get("Silent") == "-quiet" and switches.get("SilentWithProgress") == "-quiet",
+          "installer: Silent and SilentWithProgress -quiet")
+    # winget appends Log and InstallLocation: `-quiet -log "FILE" "FOLDER"`.
+    check(switches.get("Log") == '-log "<LOGPATH>"', f"installer: Log {switches.get('Log')!r}")
     location = switches.get("InstallLocation")
     check(location == '"<INSTALLPATH>"', f"installer: InstallLocation {location!r}")
     codes = installer.get("ExpectedReturnCodes", [])
-    check(sorted(c.get("InstallerReturnCode") for c in codes) == [1, 2],
-          "installer: ExpectedReturnCodes for 1 and 2")
+    check(sorted(c.get("InstallerReturnCode") for c in codes) == [1, 2, 3010],
+          "installer: ExpectedReturnCodes for 1, 2 and 3010")
+    check(any(c.get("InstallerReturnCode") == 3010 and
+              c.get("ReturnResponse") == "rebootRequiredToFinish" for c in codes),
+          "installer: 3010 asks for a restart to finish")
     check(all(c.get("ReturnResponse") in RETURN_RESPONSES for c in codes),
           "installer: every ReturnResponse allowed")
     entries = installer.get("AppsAndFeaturesEntries", [])

@@ -1,0 +1,44 @@
+#include "win32/win32_session.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace scrsetup::win32 {
+
+std::string Win32Session::UserName() {
+  char name[257];
+  DWORD size = sizeof(name);
+  if (!GetUserNameA(name, &size)) return "";
+  return name;
+}
+
+bool Win32Session::IsAdministrator() {
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+    return false;
+  }
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
+std::string Win32Session::Utf8FromAnsi(const std::string& text) {
+  if (text.empty()) return text;
+  const int length = static_cast<int>(text.size());
+  const int wide_length = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (wide_length <= 0) return text;
+  std::vector<wchar_t> wide(static_cast<size_t>(wide_length));
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wide_length);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return text;
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace scrsetup::win32
