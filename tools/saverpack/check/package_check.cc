@@ -27,11 +27,9 @@ namespace {
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 
-// The installer's switch for a log of its steps.
-constexpr std::string_view kLogSwitch = "-log";
 constexpr seconds kRunBound{120};
 // Wine passes on the low 8 bits of a Windows exit code: 3010 arrives as 194.
-constexpr int kRestartRequired = 3010;
+constexpr int kRestartRequired = scrsetup::kExitRestartRequired;
 constexpr const char* kUninstallPath = "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // What the package says of itself.
@@ -266,7 +264,7 @@ std::optional<Failure> Checker::ProbeArchitecture() {
 ProgramRun Checker::RunQuiet(const std::string& what, std::vector<std::string> arguments,
                              bool check_processes) {
   const std::string log = JoinPath(work_, "logs/" + std::to_string(++run_number_) + "-" + what + ".log");
-  arguments.push_back(std::string(kLogSwitch));
+  arguments.push_back(std::string(scrsetup::kLogSwitch));
   arguments.push_back(WineSession::WindowsPath(log));
   progress_("  running " + arguments[0] + " " + arguments[1]);
   ProgramRun run = session_->Run(arguments, kRunBound);
