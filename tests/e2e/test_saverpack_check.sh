@@ -34,7 +34,8 @@ drop_prefix() { rm -rf "${E2E_TEST_DIR:?}/$1/prefix" "${E2E_TEST_DIR:?}/$1/home"
 # holds TEXT.
 report_has() {
   local name=$1 status=$2 text=$3
-  grep -E "^  $status +" "$E2E_TEST_DIR/$name.txt" | grep -Fq -- "$text" ||
+  # No grep -q: the first grep would end on a closed pipe, failing the pipe.
+  grep -E "^  $status +" "$E2E_TEST_DIR/$name.txt" | grep -F -- "$text" >/dev/null ||
     fail "$name: no $status line with '$text' in: $(cat "$E2E_TEST_DIR/$name.txt")"
 }
 
