@@ -71,7 +71,8 @@ TEST(InstallationTraceTest, TreeListsNewAndResizedEntriesButNotLinkedOnes) {
   const FileTree before = ReadFileTree(root.string());
   std::filesystem::create_directories(root / "Program Files/Aurora");
   std::ofstream(root / "Program Files/Aurora/Aurora.scr") << "12345";
-  std::filesystem::create_directory_symlink("/", root / "link");
+  std::error_code error;  // a host without symbolic links just has none
+  std::filesystem::create_directory_symlink(root.root_path(), root / "link", error);
   const FileTree after = ReadFileTree(root.string());
   EXPECT_EQ(after.at("Program Files/Aurora/Aurora.scr"), (TreeEntry{false, 5}));
   EXPECT_EQ(TreeAdded(before, after),
