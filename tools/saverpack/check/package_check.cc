@@ -247,17 +247,24 @@ std::optional<Failure> Checker::PrepareWork() {
 }
 
 std::optional<Failure> Checker::ProbeArchitecture() {
-  ProgramRun probe = session_->Run({helper_}, seconds(60));
-  if (probe.exit_status == 0) return std::nullopt;
-  std::string said = ReadWholeFile(JoinPath(work_, "wine.log"));
+  // The helper leaves a file: a Wine that cannot start the program may still
+  // end with exit status 0, and say nothing.
+  const std::string mark = JoinPath(work_, "probe.txt");
+  const size_t logged = ReadWholeFile(JoinPath(work_, "wine.log")).size();
+  session_->Run({helper_, "probe", WineSession::WindowsPath(mark)}, seconds(60));
+  std::error_code error;
+  if (std::filesystem::exists(mark, error)) return std::nullopt;
+  std::string said = ReadWholeFile(JoinPath(work_, "wine.log")).substr(logged);
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   said = said.substr(said.rfind('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
   const std::string what = facts_.x86 ? "32-bit (x86)" : "64-bit (x64)";
-  return Failure{kExitUsage, "check: " + tools_.wine + " cannot run " + what +
-                                 " Windows programs on this machine, so it cannot try this package" +
-                                 (said.empty() ? "" : " (Wine said: " + said + ")") +
-                                 (facts_.x86 ? "; give --wine a Wine that runs 32-bit programs (a WoW64 "
-                                               "Wine, or wine32 beside wine64)"
+  return Failure{kExitUsage, "check: " + tools_.wine + " does not run " + what +
+                                 " Windows programs on this machine (its " + what +
+                                 " helper did not run" + (said.empty() ? "" : "; Wine said: " + said) +
+                                 "), so it cannot try this package" +
+                                 (facts_.x86 ? ": install a Wine that runs 32-bit programs (Debian: "
+                                               "wine32 beside wine64 with the i386 architecture "
+                                               "added, or a WoW64 Wine) and give it with --wine"
                                              : "")};
 }
 

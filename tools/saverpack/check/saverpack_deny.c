@@ -1,6 +1,7 @@
 /* saverpack-deny: the Windows side of `saverpack check`, run under Wine.
- *   saverpack-deny              exits 0: this Wine runs programs of this
- *                               architecture
+ *   saverpack-deny probe FILE   creates FILE: this Wine runs programs of
+ *                               this architecture (a Wine that cannot may
+ *                               still end with exit code 0)
  *   saverpack-deny deny KEY     creates KEY under HKEY_LOCAL_MACHINE and
  *                               makes it refuse new values and subkeys, as
  *                               it does for a standard user; the descriptor
@@ -40,8 +41,13 @@ static int deny(const char *path)
 
 int main(int argc, char **argv)
 {
-    if (argc == 1)
+    if (argc == 3 && strcmp(argv[1], "probe") == 0) {
+        HANDLE file = CreateFileA(argv[2], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        if (file == INVALID_HANDLE_VALUE)
+            return failed("CreateFileA", (long)GetLastError());
+        CloseHandle(file);
         return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "deny") == 0)
         return deny(argv[2]);
     if (argc == 3 && strcmp(argv[1], "allow") == 0) {
