@@ -18,7 +18,7 @@ PACKAGES := cmake make g++ googletest \
             wine64 fonts-wine fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick liblnk-utils \
             osslsigncode openssl locales debootstrap python3-yaml python3-jsonschema dpkg-dev lintian \
             libfuse3-dev fuse3 clang libfuzzer-14-dev \
-            nlohmann-json3-dev lzma-dev
+            nlohmann-json3-dev lzma-dev libx11-dev
 
 .PHONY: all deps deps-apt deps-wow64 build build-native build-win64 build-win32 build-win32-unit \
         build-native-asan test test-stress unit fuzz release-check demo bench dist clean

@@ -63,6 +63,28 @@ constexpr std::string_view kWingetHelp =
     "its title, the architecture from its stub, the SHA-256 from its bytes.\n"
     "\n";
 
+constexpr std::string_view kCheckHelp =
+    "\n"
+    "saverpack check tries a setup package as a package catalogue's validation\n"
+    "would, on Linux, in a new throwaway Wine prefix with its own virtual X server\n"
+    "(Xvfb) and nobody at the screen: it installs with -quiet as a standard user\n"
+    "(the uninstall key under HKEY_LOCAL_MACHINE denied, Program Files locked: as\n"
+    "root with the immutable flag, otherwise by its permissions) and removes that\n"
+    "installation, then installs as an administrator, records what the\n"
+    "installation made (files with sizes, registry keys and values, links with\n"
+    "their targets, processes left running), checks the uninstall entry (key name,\n"
+    "DisplayName, DisplayVersion, Publisher, QuietUninstallString), installs over\n"
+    "itself, removes it with the QuietUninstallString and lists what is left.\n"
+    "Any window shown during a run fails the check. Signatures are verified with\n"
+    "osslsigncode when the package or its uninstaller carries one. It prints one\n"
+    "line per check (ok, FAILED or not checked) with the evidence, the exit code of\n"
+    "every run and the time each stage took; progress goes to standard error.\n"
+    "Exit status 0 when every check holds, 1 when one fails, 2 when Wine, Xvfb or\n"
+    "the X library is missing or this Wine cannot run the package's architecture.\n"
+    "It runs on Linux only; on Windows the command is refused, as it would install\n"
+    "the package on the real machine.\n"
+    "\n";
+
 constexpr std::string_view kLanguagesHelp =
     "\n"
     "saverpack languages lists the catalogue of installer translations that\n"
@@ -115,6 +137,22 @@ constexpr OptionRule kWingetOptions[] = {
      "the code page the package's texts are written in\n(default 1252)"},
 };
 
+constexpr OptionRule kCheckOptions[] = {
+    {"--manifest", true, false, "", false, "DIR",
+     "a winget manifest's folder (saverpack winget -o DIR):\n"
+     "the entry must match its ProductCode and\n"
+     "AppsAndFeaturesEntries"},
+    {"--json", false, false, "", false, "", "print the report as one JSON document"},
+    {"--keep", true, false, "", false, "DIR",
+     "work in DIR (new or empty) and keep the logs there,\n"
+     "and the Wine prefix when a check fails"},
+    {"--wine", true, false, "", false, "PROGRAM",
+     "the Wine to run (default: wine64 or wine on PATH,\n"
+     "else /usr/lib/wine/wine64)"},
+    {"--display", true, false, "", false, ":N",
+     "an X display to use instead of starting Xvfb"},
+};
+
 // Every command that does work, once, in the order help shows them: its
 // name, its usage lines (after "saverpack ", split by '\n'), its options
 // (build's come from BuildOptionTable) and the paragraphs of its help
@@ -138,6 +176,8 @@ constexpr CommandRow kCommandTable[] = {
      kInspectOptions, kInspectHelp},
     {Command::kWinget, "winget", "winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]",
      kWingetOptions, kWingetHelp},
+    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM]",
+     kCheckOptions, kCheckHelp},
     {Command::kLanguages, "languages", "languages", {}, kLanguagesHelp},
 };
 
@@ -319,6 +359,20 @@ std::optional<Failure> ParseInspect(std::span<const std::string_view> arguments,
   return ParseCodePage("inspect", given, inspect.code_page);
 }
 
+std::optional<Failure> ParseCheck(std::span<const std::string_view> arguments,
+                                  CheckOptions& check) {
+  GivenArguments given;
+  if (auto failure = CollectAll("check", arguments, RowOf(Command::kCheck).options, given)) return failure;
+  if (given.plain.size() != 1) return UsageFailure("check", "name exactly one package file");
+  check.package = std::string(given.plain[0]);
+  check.json = given.Has("--json");
+  if (auto manifest = given.Find("--manifest")) check.manifest = std::string(*manifest);
+  if (auto keep = given.Find("--keep")) check.keep = std::string(*keep);
+  if (auto wine = given.Find("--wine")) check.wine = std::string(*wine);
+  if (auto display = given.Find("--display")) check.display = std::string(*display);
+  return std::nullopt;
+}
+
 std::optional<Failure> ParseLanguages(std::span<const std::string_view> arguments) {
   GivenArguments given;
   if (auto failure = CollectAll("languages", arguments, {}, given)) return failure;
@@ -386,6 +440,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
       break;
     case Command::kWinget:
       parsed.failure = ParseWinget(rest, parsed.winget);
+      break;
+    case Command::kCheck:
+      parsed.failure = ParseCheck(rest, parsed.check);
       break;
     default:
       parsed.failure = ParseLanguages(rest);

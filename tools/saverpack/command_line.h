@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "saverpack/check/package_check.h"
 #include "saverpack/pack/build_options.h"
 #include "saverpack/host/failure.h"
 #include "saverpack/text/package_code_page.h"
@@ -37,7 +38,7 @@ struct InspectOptions {
   bool verify = false;
 };
 
-enum class Command { kHelp, kVersion, kBuild, kInit, kInspect, kWinget, kLanguages };
+enum class Command { kHelp, kVersion, kBuild, kInit, kInspect, kWinget, kCheck, kLanguages };
 
 // The commands that do work, in the order help shows them.
 std::span<const Command> Commands();
@@ -58,6 +59,7 @@ struct ParsedCommandLine {
   std::string init_file;  // for kInit
   InspectOptions inspect;
   WingetOptions winget;
+  CheckOptions check;
   std::optional<Failure> failure;  // set when the command line is wrong
 };
 

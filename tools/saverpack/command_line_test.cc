@@ -46,7 +46,8 @@ TEST(CommandLineTest, UsageErrors) {
   } cases[] = {
       {{}, "no command given", "saverpack --help"},
       {{"pack"}, "unknown command 'pack'", "saverpack --help"},
-      {{"help", "pack"}, "help: name one command, build, init, inspect, winget or languages",
+      {{"help", "pack"},
+       "help: name one command, build, init, inspect, winget, check or languages",
        "saverpack --help"},
       {{"help", "build", "inspect"}, "help: name one command", "saverpack --help"},
       {{"--version", "build"}, "--version takes no arguments", "saverpack --help"},
@@ -94,6 +95,10 @@ TEST(CommandLineTest, UsageErrors) {
       {{"init"}, "name exactly one package file to write", "saverpack init --help"},
       {{"init", "a.ini", "--force"}, "unknown option '--force'", "saverpack init --help"},
       {{"languages", "de"}, "unexpected argument 'de'", "saverpack languages --help"},
+      {{"check"}, "name exactly one package file", "saverpack check --help"},
+      {{"check", "a.exe", "--keep"}, "option --keep needs a value", "saverpack check --help"},
+      {{"check", "a.exe", "--manifest", "m", "--manifest", "n"}, "option --manifest is given twice",
+       "saverpack check --help"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -129,6 +134,23 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
     EXPECT_EQ(parsed.build_settings.back().name, option.name);
     EXPECT_EQ(parsed.build_settings.back().value, option.TakesValue() ? value : "");
   }
+}
+
+TEST(CommandLineTest, CheckTakesThePackageAndItsOptions) {
+  ParsedCommandLine parsed = Parse({"check", "a.exe", "--manifest", "m", "--json", "--keep", "k",
+                                    "--wine", "/opt/wine", "--display", ":5"});
+  ASSERT_FALSE(parsed.failure) << parsed.failure->message;
+  EXPECT_EQ(parsed.command, Command::kCheck);
+  EXPECT_EQ(parsed.check.package, "a.exe");
+  EXPECT_EQ(parsed.check.manifest, "m");
+  EXPECT_TRUE(parsed.check.json);
+  EXPECT_EQ(parsed.check.keep, "k");
+  EXPECT_EQ(parsed.check.wine, "/opt/wine");
+  EXPECT_EQ(parsed.check.display, ":5");
+  parsed = Parse({"check", "a.exe"});
+  ASSERT_FALSE(parsed.failure);
+  EXPECT_FALSE(parsed.check.json);
+  EXPECT_TRUE(parsed.check.manifest.empty() && parsed.check.keep.empty());
 }
 
 TEST(CommandLineTest, HelpTopics) {

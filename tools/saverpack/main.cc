@@ -7,6 +7,7 @@
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/catalogue/catalogue.h"
+#include "saverpack/check/package_check.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
 #include "saverpack/pack/package_builder.h"
@@ -83,6 +84,18 @@ int Inspect(const saverpack::InspectOptions& options) {
   return 0;
 }
 
+// Tries the package; exit status 0 when every check holds, 1 when one fails.
+int Check(const saverpack::CheckOptions& options) {
+  saverpack::CheckReport report;
+  auto progress = [](const std::string& line) { saverpack::WriteText(stderr, "saverpack check: " + line + "\n"); };
+  if (auto failure = saverpack::CheckPackage(options, progress, report)) return Fail(*failure);
+  if (int status = Print(options.json ? saverpack::FormatCheckJson(report)
+                                      : saverpack::FormatCheckText(report))) {
+    return status;
+  }
+  return report.Passed() ? 0 : saverpack::kExitBadInput;
+}
+
 int Run(const saverpack::ParsedCommandLine& parsed) {
   using saverpack::Command;
   if (parsed.failure) return Fail(*parsed.failure);
@@ -103,6 +116,8 @@ int Run(const saverpack::ParsedCommandLine& parsed) {
     case Command::kWinget:
       if (auto failure = saverpack::WriteWingetManifest(parsed.winget)) return Fail(*failure);
       return 0;
+    case Command::kCheck:
+      return Check(parsed.check);
     case Command::kLanguages:
       return Print(saverpack::CatalogueListing());
   }

@@ -1,0 +1,89 @@
+#!/bin/bash
+# saverpack check, as an author's CI runs it: the example package passes
+# (no window in any -quiet run, the entry as the winget manifest says, an
+# installation over itself, a removal that leaves only what it keeps), and
+# packages built wrong in one way each fail, naming the fault: a window
+# during -quiet, a DisplayVersion that differs from the manifest, a removal
+# that leaves a file (the last two with helpers/fake_setup.c as the stub).
+# The check makes its own prefix and X server; this test only builds the
+# packages and reads the reports.
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/lib/wine.sh"
+e2e_begin
+source "$here/lib/installer.sh"
+
+[[ $E2E_ARCH == i686 ]] && arch=x86 || arch=x64
+# Runs saverpack check on PACKAGE with ARGS into "$E2E_TEST_DIR/NAME.txt"
+# (the report) and NAME.err (its progress), keeping its work folder in
+# NAME/; prints the exit status and the time it took.
+run_check() {
+  local name=$1 package=$2 status=0 start
+  shift 2
+  start=$(e2e_now_ms)
+  "$SAVERPACK" check "$package" --wine "$E2E_WINE" --keep "$E2E_TEST_DIR/$name" "$@" \
+    >"$E2E_TEST_DIR/$name.txt" 2>"$E2E_TEST_DIR/$name.err" || status=$?
+  echo "$name: exit status $status in $(e2e_elapsed "$start")" >&2
+  echo "$status"
+}
+
+# Removes the prefix a failed check NAME kept (its logs stay).
+drop_prefix() { rm -rf "${E2E_TEST_DIR:?}/$1/prefix" "${E2E_TEST_DIR:?}/$1/home"; }
+
+# Fails unless report NAME holds a line with STATUS ("ok", "FAILED") that
+# holds TEXT.
+report_has() {
+  local name=$1 status=$2 text=$3
+  # No grep -q: the first grep would end on a closed pipe, failing the pipe.
+  grep -E "^  $status +" "$E2E_TEST_DIR/$name.txt" | grep -F -- "$text" >/dev/null ||
+    fail "$name: no $status line with '$text' in: $(cat "$E2E_TEST_DIR/$name.txt")"
+}
+
+# Test doubles as stubs: a window during -quiet, a removal that leaves a file.
+fake=$(build_helper fake_setup)
+build_fake() {
+  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
+    --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building $1 failed"
+  echo "$E2E_TEST_DIR/$1"
+}
+check_eq 1 "$(run_check window "$(build_fake window-setup.exe)")" "a window during -quiet fails the check"
+report_has window FAILED 'installation shows no window: window "Fake Setup"'
+drop_prefix window
+
+check_eq 1 "$(run_check leaky "$(build_fake leaky-setup.exe)")" "a removal that leaves a file fails the check"
+report_has leaky ok 'standard user: the entry is under HKEY_CURRENT_USER'
+report_has leaky FAILED 'removal: the removal leaves nothing the installation made: Leaky/left.txt'
+drop_prefix leaky
+
+# The example package and its winget manifest.
+example=$E2E_TEST_DIR/Aurora-setup.exe
+"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$example" --arch "$arch" \
+  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building the example failed"
+mkdir -p "$E2E_TEST_DIR/manifest-1.0"
+"$SAVERPACK" winget "$example" --id Example.Aurora --url https://example.org/Aurora-setup.exe \
+  -o "$E2E_TEST_DIR/manifest-1.0" || fail "saverpack winget failed"
+
+# Version 1.1 of the same package against the 1.0 manifest; as JSON.
+newer=$E2E_TEST_DIR/Aurora-1.1-setup.exe
+"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$newer" --arch "$arch" --version 1.1 \
+  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building 1.1 failed"
+check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json)" \
+  "a DisplayVersion other than the manifest's fails the check"
+grep -Fq '"check": "manifest AppsAndFeaturesEntries DisplayVersion \"1.0\" matches the entry", "status": "failed", "evidence": "1.1"' \
+  "$E2E_TEST_DIR/version.txt" || fail "the JSON report names the DisplayVersion: $(cat "$E2E_TEST_DIR/version.txt")"
+grep -q '"passed": false' "$E2E_TEST_DIR/version.txt" || fail "the JSON report says it did not pass"
+check '[[ -d $E2E_TEST_DIR/version/prefix && -d $E2E_TEST_DIR/version/logs ]]' \
+  "--keep keeps the prefix and the logs of a failed check"
+drop_prefix version
+
+# The example package passes.
+status=$(run_check example "$example" --manifest "$E2E_TEST_DIR/manifest-1.0")
+drop_prefix example
+check_eq 0 "$status" \
+  "the example package passes the check ($(grep -E '^  FAILED' "$E2E_TEST_DIR/example.txt" | head -n 3))"
+report_has example ok 'standard user: standard user installation shows no window'
+report_has example ok 'administrator: manifest AppsAndFeaturesEntries DisplayVersion "1.0" matches the entry'
+report_has example ok 'removal: the removal leaves nothing the installation made'
+grep -q '^  total: ' "$E2E_TEST_DIR/example.txt" || fail "the report gives the stages' times"
+sed -n '/^Stages:/,/total/p' "$E2E_TEST_DIR/example.txt"
+
