@@ -42,10 +42,21 @@ bool DeleteIfExists(FileSystem& files, const std::string& path) {
 }
 
 int ProgressPercent(int64_t position, int64_t size) {
-  if (size <= 0) return 0;
-  int64_t scaled = 100 * position;
-  int64_t quotient = scaled / size, twice_remainder = 2 * (scaled % size);
-  if (twice_remainder > size || (twice_remainder == size && quotient % 2 == 1)) ++quotient;
+  if (size <= 0 || position <= 0) return 0;
+  // Divided bit by bit: a 64-bit division would make a 32-bit stub carry
+  // the runtime's division routines, over a kilobyte, for this one use.
+  const auto divisor = static_cast<uint64_t>(size);
+  const auto scaled = static_cast<uint64_t>(position) * 100;
+  uint64_t quotient = 0, remainder = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    remainder = (remainder << 1) | ((scaled >> bit) & 1);
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= uint64_t{1} << bit;
+    }
+  }
+  const uint64_t twice_remainder = 2 * remainder;
+  if (twice_remainder > divisor || (twice_remainder == divisor && quotient % 2 == 1)) ++quotient;
   return static_cast<int>(quotient);
 }
 

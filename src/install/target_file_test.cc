@@ -14,6 +14,10 @@ TEST(ProgressPercent, RoundsToNearestWithHalvesToEven) {
   } cases[] = {
       {1, 200, 0}, {3, 200, 2}, {5, 200, 2}, {7, 200, 4}, {2, 3, 67}, {1, 3, 33},
       {200, 200, 100}, {0, 200, 0}, {0, 0, 0}, {int64_t{3} << 40, int64_t{4} << 40, 75},
+      // Beyond 32 bits, halves included: 2^33 + 2^32 of 2^34 + 2^35 is 25 %.
+      {(int64_t{1} << 33) + (int64_t{1} << 32), (int64_t{1} << 34) + (int64_t{1} << 35), 25},
+      {int64_t{1} << 36, (int64_t{1} << 36) * 8, 12}, {(int64_t{1} << 36) * 3, (int64_t{1} << 36) * 8, 38},
+      {(int64_t{1} << 36) - 1, int64_t{1} << 36, 100}, {-5, 200, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressPercent(c.position, c.size), c.expected) << c.position << "/" << c.size;

@@ -79,13 +79,16 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
             store_field + kCheckBlockCrcSize >
         kMaxCheckBlockSize) {
       if (problem) {
-        int64_t texts = 0, given = 0;
+        // Counted in size_t: a 64-bit number in a text would make the
+        // 32-bit stub, which links this file, carry a 64-bit division.
+        size_t texts = 0, given = 0;
         for (const FactField& each : kFactFields) {
-          texts += static_cast<int64_t>((block.facts.*each.text).size());
+          texts += (block.facts.*each.text).size();
           given += (block.facts.*each.text).empty() ? 0 : 1;
         }
-        const int64_t room = kMaxCheckBlockSize - kCheckBlockFixedSize - kScopeFieldRoom -
-                             store_field - kCheckBlockCrcSize - given * kFieldHeaderSize;
+        const auto room = static_cast<size_t>(kMaxCheckBlockSize - kCheckBlockFixedSize -
+                                              kScopeFieldRoom - store_field - kCheckBlockCrcSize) -
+                          given * static_cast<size_t>(kFieldHeaderSize);
         *problem = "the version, publisher and help link take " + std::to_string(texts) +
                    " bytes together; the package has room for " + std::to_string(room);
       }

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The folding paths in 64-bit programs only: a 32-bit stub must stay small,
+// and a 32-bit installation's time goes to decoding and writing, not to the
+// CRC the tables compute at more than a gigabyte a second.
+#if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
 #define SCRSETUP_CRC32_CLMUL 1

@@ -26,7 +26,8 @@ enum class Crc32Path {
 inline constexpr Crc32Path kCrc32Paths[] = {Crc32Path::kTables, Crc32Path::kFold128,
                                             Crc32Path::kFold256, Crc32Path::kFold512};
 
-// Whether this processor and system can run `path` (kTables always can).
+// Whether this processor and system can run `path` (kTables always can);
+// the folding paths run only in 64-bit programs.
 [[nodiscard]] bool Crc32PathRuns(Crc32Path path);
 
 // Crc32 by `path` and the narrower ones, which must run (for tests and

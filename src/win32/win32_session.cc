@@ -20,8 +20,13 @@ bool Win32Session::IsAdministrator() {
                                 DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
     return false;
   }
+  // CheckTokenMembership, from Windows 2000 on; looked up so older systems
+  // still start (they count as no administrator here).
+  using CheckMembership = BOOL(WINAPI*)(HANDLE, PSID, PBOOL);
+  const auto check = reinterpret_cast<CheckMembership>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("advapi32.dll"), "CheckTokenMembership")));
   BOOL member = FALSE;
-  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  if (!check || !check(nullptr, administrators, &member)) member = FALSE;
   FreeSid(administrators);
   return member != FALSE;
 }

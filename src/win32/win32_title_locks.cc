@@ -7,12 +7,7 @@
 namespace scrsetup::win32 {
 namespace {
 
-struct MutexTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) { CloseHandle(handle); }
-};
-using ScopedMutex = Scoped<MutexTraits>;
+using ScopedMutex = ScopedKernelHandle;
 
 class HeldMutex final : public HeldTitleLock {
  public:
@@ -31,11 +26,17 @@ constexpr DWORD kRetryStepMs = 100;
 
 std::unique_ptr<HeldTitleLock> Win32TitleLocks::Acquire(const std::string& name,
                                                         uint32_t wait_ms) {
-  const ULONGLONG deadline = GetTickCount64() + wait_ms;
+  // GetTickCount, which every version has; the difference of two readings
+  // is right across its wrap.
+  const DWORD start = GetTickCount();
+  // Systems before Windows 2000 know no "Global\" namespace and refuse a
+  // "\" in the name: there the name after it serves.
+  std::string used = name;
   for (;;) {
-    ScopedMutex mutex(CreateMutexA(nullptr, FALSE, name.c_str()));
-    const ULONGLONG now = GetTickCount64();
-    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    ScopedMutex mutex(CreateMutexA(nullptr, FALSE, used.c_str()));
+    const DWORD error = mutex.valid() ? ERROR_SUCCESS : GetLastError();
+    const DWORD elapsed = GetTickCount() - start;
+    const DWORD left = elapsed < wait_ms ? wait_ms - elapsed : 0;
     if (mutex.valid()) {
       // An abandoned mutex (its holder ended without releasing it) is ours.
       const DWORD waited = WaitForSingleObject(mutex.get(), left);
@@ -44,7 +45,12 @@ std::unique_ptr<HeldTitleLock> Win32TitleLocks::Acquire(const std::string& name,
       }
       return nullptr;
     }
-    if (GetLastError() != ERROR_ACCESS_DENIED || left == 0) return nullptr;
+    const size_t separator = used.find('\\');
+    if (error != ERROR_ACCESS_DENIED && separator != std::string::npos) {
+      used.erase(0, separator + 1);
+      continue;
+    }
+    if (error != ERROR_ACCESS_DENIED || left == 0) return nullptr;
     Sleep(left < kRetryStepMs ? left : kRetryStepMs);
   }
 }

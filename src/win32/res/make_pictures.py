@@ -218,16 +218,37 @@ def icon_image(pixels):
     return header + bytes(colour) + bytes(mask)
 
 
+def png_filtered(rows, kind):
+    """The rows (RGBA bytes) as PNG's filter `kind` (0 none .. 4 Paeth) codes them."""
+    def paeth(a, b, c):
+        p = a + b - c
+        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+        return a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+    out = bytearray()
+    previous = bytes(len(rows[0]))
+    for row in rows:
+        out.append(kind)
+        for i, x in enumerate(row):
+            a = row[i - 4] if i >= 4 else 0
+            b = previous[i]
+            c = previous[i - 4] if i >= 4 else 0
+            out.append((x - (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 255)
+        previous = row
+    return bytes(out)
+
+
 def png_image(pixels):
-    """One icon image as a PNG file: 8-bit RGBA, no filter, zlib at level 9."""
+    """One icon image as a PNG file: 8-bit RGBA, zlib at level 9 after the one
+    filter (the same for every row) that codes it smallest."""
     size = len(pixels)
-    raw = b''.join(b'\0' + bytes(v for pixel in row for v in to_bytes(pixel)) for row in pixels)
+    rows = [bytes(v for pixel in row for v in to_bytes(pixel)) for row in pixels]
+    idat = min((zlib.compress(png_filtered(rows, kind), 9) for kind in range(5)), key=len)
 
     def chunk(kind, body):
         return (struct.pack('>I', len(body)) + kind + body +
                 struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff))
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+            chunk(b'IDAT', idat) + chunk(b'IEND', b''))
 
 
 # The icon's sizes; those from PNG_ICON_SIZE up are stored as PNG.
