@@ -50,15 +50,25 @@ def run(*arguments):
     return subprocess.run([SAVERPACK, *arguments], capture_output=True, text=True)
 
 
+def stub_marker():
+    """The marker the stubs carry, as src/package/stub_marker.h declares it."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "src",
+                          "package", "stub_marker.h")
+    with open(header, encoding="utf-8") as stream:
+        return re.search(r'kStubMarker\[\] = "([^"]*)"', stream.read()).group(1).encode() + b"\0"
+
+
 def stub(machine):
-    """An executable's first bytes: MZ, the PE header at 0x40, machine."""
+    """An executable's first bytes: MZ, the PE header at 0x40, machine; then
+    the stub's marker, without which saverpack takes no stub."""
     header = bytearray(1024)
     header[0:2] = b"MZ"
     header[0x3C:0x40] = struct.pack("<I", 0x40)
     header[0x40:0x44] = b"PE\0\0"
     header[0x44:0x46] = struct.pack("<H", machine)
     # The manifest's execution level, which a user-scope package rewrites.
-    return bytes(header) + b'<requestedExecutionLevel level="highestAvailable" uiAccess="false"/>'
+    return (bytes(header) + b'<requestedExecutionLevel level="highestAvailable" uiAccess="false"/>' +
+            stub_marker())
 
 
 def text_field(document, name, least, most):
@@ -186,9 +196,10 @@ def main():
         good = ["--version", "1.0", "--publisher", "Lumiere"]
         cases = [
             ("no version", ["--publisher", "Lumiere"], [], 1, "carries no version or no publisher"),
-            ("no check block", good + ["truncate"], [], 1, "carries no version or no publisher"),
+            ("no check block", good + ["truncate"], [], 1, "was cut off after its end signature"),
             ("damaged payload", good + ["flip"], [], 1, "is damaged: the CRC-32 of the screensaver"),
-            ("no PE stub", good + ["text stub"], [], 1, "its stub is not an x86 or x64 Windows program"),
+            # saverpack builds no package on such a stub: the build refuses it.
+            ("no PE stub", good + ["text stub"], [], 1, "is not a Windows program (it has no PE header)"),
             ("version winget refuses", ["--version", "1/2", "--publisher", "Lumiere"], [], 1,
              "cannot be a winget PackageVersion"),
             ("one-part identifier", good, ["--id", "Aurora"], 2, "--id 'Aurora' is no package identifier"),
@@ -203,6 +214,10 @@ def main():
             package = path("case.exe")
             result = run("build", "-o", package, "--stub", setup, "--screensaver",
                          path("Aurora.scr"), "--title", "Aurora", *extra)
+            if "text stub" in build_options:
+                check(result.returncode == status, f"{what}: build status {result.returncode}")
+                check(message in result.stderr, f"{what}: message {result.stderr!r} names {message!r}")
+                continue
             check(result.returncode == 0, f"{what}: build: {result.stderr}")
             with open(package, "r+b") as stream:
                 data = stream.read()
