@@ -41,6 +41,13 @@ report_has() {
 
 # Test doubles as stubs: a window during -quiet, a removal that leaves a file.
 fake=$(build_helper fake_setup)
+# saverpack builds only on a stub that carries the marker of what it reads
+# (src/package/stub_marker.h): the double carries it after its image.
+if ! grep -qa 'ScrSetupStub:' "$fake"; then
+  marker=$(sed -n 's/.*kStubMarker\[\] = "\([^"]*\)".*/\1/p' "$HELPERS_DIR/../../../src/package/stub_marker.h")
+  [[ -n $marker ]] || fail "no stub marker found in src/package/stub_marker.h"
+  printf '%s\0' "$marker" >>"$fake"
+fi
 build_fake() {
   "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
     --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building $1 failed"
