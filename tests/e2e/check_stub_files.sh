@@ -1,5 +1,6 @@
 #!/bin/bash
-# Checks both installer stubs as files: they import only system DLLs, have a
+# Checks both installer stubs as files: they import only system DLLs (and
+# none of the calls older Windows versions lack), have a
 # load-configuration directory that takes the dependencies of those DLLs from
 # the system folder, carry the application manifest, and hold no end
 # signature of their own (a stub without a package must never be taken for
@@ -29,6 +30,9 @@ load_config() {  # OBJDUMP STUB FLAGS-OFFSET
 
 version=$("$SAVERPACK" --version)
 version=${version#saverpack }.0
+# Calls the stub looks up rather than imports (each absent from some Windows
+# version it starts on: 95, 98, Me, NT 4.0, 2000 or XP).
+later_calls='GetTickCount64|CheckTokenMembership|CreateToolhelp32Snapshot|Process32First|Process32Next|Module32First|QueryFullProcessImageNameA|GetUserDefaultUILanguage'
 system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|OLE32|OLEAUT32|COMCTL32|ADVAPI32|COMDLG32|MSVCRT|UXTHEME|SHLWAPI)\.DLL$'
 for stub in "$SETUP_EXE" "$SETUP_EXE_I686"; do
   arch=$(basename "$(dirname "$(dirname "$stub")")")
@@ -40,6 +44,10 @@ for stub in "$SETUP_EXE" "$SETUP_EXE_I686"; do
   echo "$arch imports: $(echo $imports) ($(stat -c %s "$stub") bytes)"
   foreign=$(grep -Ev "$system_dlls" <<<"$imports" || true)
   check '[[ -z $foreign ]]' "$arch stub imports only system DLLs${foreign:+ (not: $foreign)}"
+  # Calls that older Windows versions lack are looked up when needed: one
+  # imported would keep the stub from starting there.
+  late=$($objdump -p "$stub" | grep -owE "$later_calls" | sort -u | tr '\n' ' ' || true)
+  check '[[ -z $late ]]' "$arch stub imports no call that one of Windows 95 to XP lacks${late:+ (imports: $late)}"
   flags_at=78 size=112  # DependentLoadFlags and the directory's size, PE32+
   [[ $arch == win32 ]] && flags_at=54 size=72
   read -r rva size_field load_flags < <(load_config $objdump "$stub" $flags_at) || true
