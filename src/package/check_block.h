@@ -33,7 +33,7 @@
 // (signature_store.h), so the block covers the store too; 6 Payload,
 // 13 bytes, written only for a compressed payload (absent: stored as it is):
 //
-//   0x00  uint8   Method         0 stored, 1 LZMA (lzma_decoder.h)
+//   0x00  uint8   Method         0 stored, 1 LZMA (payload_decoder.h)
 //   0x01  uint64  InstalledSize  bytes the payload decodes to
 //   0x09  uint32  InstalledCrc   CRC-32 of those bytes
 //
