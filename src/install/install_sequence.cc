@@ -366,7 +366,7 @@ void Installation::Register() {
     entry_root_ = WriteUninstallEntry(platform.registry, context_.check.block.scope, title,
                                       UninstallerPath(), details);
   }
-  const LinkFolders links = InstallationLinkFolders(platform.system, context_.check.block.scope);
+  const LinkFolders links = InstallationLinkFolders(platform.session, context_.check.block.scope);
   if (record.CreateProgramGroup) {
     CreateProgramGroupShortcuts(platform, links, context_.language, title, UninstallerPath(),
                                 screensaver_path, HasReadme(record));

@@ -86,9 +86,9 @@ bool RemoveDesktopPreviewShortcutIn(Platform& platform, SpecialFolder folder,
 
 }  // namespace
 
-LinkFolders InstallationLinkFolders(SystemInfo& system, InstallScope scope) {
-  return scope == InstallScope::kMachine && system.RunsAsLocalSystem() ? kCommonLinkFolders
-                                                                       : kUserLinkFolders;
+LinkFolders InstallationLinkFolders(Session& session, InstallScope scope) {
+  return scope == InstallScope::kMachine && session.IsLocalSystem() ? kCommonLinkFolders
+                                                                    : kUserLinkFolders;
 }
 
 void CreateDesktopPreviewShortcut(Platform& platform, LinkFolders folders,

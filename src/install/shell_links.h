@@ -47,7 +47,7 @@ inline constexpr LinkFolders kCommonLinkFolders{SpecialFolder::kCommonPrograms,
 // The running user's own folders; the common ones for a machine-scope
 // installation run as LocalSystem (as fleet tools install), whose own
 // folders no person sees.
-LinkFolders InstallationLinkFolders(SystemInfo& system, InstallScope scope);
+LinkFolders InstallationLinkFolders(Session& session, InstallScope scope);
 
 // The shortcut operations. Creation is best-effort and reports nothing.
 // Removal looks in the running user's folders and in the common ones, so an

@@ -1,5 +1,5 @@
 // Who the run is: the user's name, whether the process has an
-// administrator's rights, and how the user's 8-bit texts read in UTF-8 (the
+// administrator's rights or is the system's own account, and how the user's 8-bit texts read in UTF-8 (the
 // log's encoding).
 #pragma once
 
@@ -16,6 +16,9 @@ class Session {
   // such a process may, among other things, schedule a file's deletion at
   // the next restart.
   [[nodiscard]] virtual bool IsAdministrator() = 0;
+  // Whether the process runs as the system's own account (LocalSystem), as
+  // fleet tools run installations; false where the system has no accounts.
+  [[nodiscard]] virtual bool IsLocalSystem() = 0;
   // `text`, in the system's ANSI code page, as UTF-8.
   [[nodiscard]] virtual std::string Utf8FromAnsi(const std::string& text) = 0;
 };

@@ -1,6 +1,6 @@
 // Facts about the running system: its version, time, a source of
-// pseudo-random numbers, its ANSI code page with the lead bytes of it, the
-// user's UI language, and whether the user is the system's own account.
+// pseudo-random numbers, its ANSI code page with the lead bytes of it, and
+// the user's UI language.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +46,6 @@ class SystemInfo : public LeadByteTest {
   // The language of the user's interface, as a Windows LANGID (0x0407
   // German, 0x0419 Russian).
   virtual uint16_t UserUILanguage() = 0;
-  // Whether this program runs as the system's own account (LocalSystem), as
-  // fleet tools run installations; false where the system has no accounts.
-  virtual bool RunsAsLocalSystem() = 0;
 };
 
 // Whether `byte` starts a two-byte character in `code_page`, for the

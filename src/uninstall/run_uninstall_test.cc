@@ -225,7 +225,7 @@ TEST_F(UninstallTest, LocalSystemUsesTheCommonFolders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeMachine machine;
-    machine.system.local_system = true;
+    machine.session.local_system = true;
     PackageBuilder package = RegisteringPackage();
     if (c.user_scope) package.scope = InstallScope::kUser;
     WizardRun run(machine, package.Bytes() + package.CheckBlockBytes(),
@@ -240,7 +240,7 @@ TEST_F(UninstallTest, LocalSystemUsesTheCommonFolders) {
 
     machine.files.program_path = kUninstaller;
     machine.app = testing::FakeApplication();
-    machine.system.local_system = c.removed_by_local_system;
+    machine.session.local_system = c.removed_by_local_system;
     Uninstall(machine, MessageAnswer::kYes, flags_);
     EXPECT_FALSE(machine.files.HasFolder(group));
     EXPECT_FALSE(machine.files.HasFile(desktop_link));

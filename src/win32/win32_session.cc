@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "win32/scoped_handle.h"
+
 namespace scrsetup::win32 {
 
 std::string Win32Session::UserName() {
@@ -29,6 +31,21 @@ bool Win32Session::IsAdministrator() {
   if (!check || !check(nullptr, administrators, &member)) member = FALSE;
   FreeSid(administrators);
   return member != FALSE;
+}
+
+bool Win32Session::IsLocalSystem() {
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  const ScopedKernelHandle token(opened);
+  union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } info;
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenUser, &info, sizeof(info), &size)) return false;
+  // S-1-5-18 fits the SID structure as declared: one sub-authority.
+  SID local_system{SID_REVISION, 1, SECURITY_NT_AUTHORITY, {SECURITY_LOCAL_SYSTEM_RID}};
+  return EqualSid(info.user.User.Sid, &local_system) != 0;
 }
 
 std::string Win32Session::Utf8FromAnsi(const std::string& text) {

@@ -12,6 +12,8 @@ class Win32Session : public Session {
   // A member of the Administrators group whose token holds it (an
   // elevated one where the system splits tokens).
   bool IsAdministrator() override;
+  // The token's user compared with S-1-5-18; Windows 9x has no tokens.
+  bool IsLocalSystem() override;
   std::string Utf8FromAnsi(const std::string& text) override;
 };
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/system_info.h"
-#include "win32/scoped_handle.h"
 
 namespace scrsetup::win32 {
 
@@ -46,21 +45,6 @@ class Win32SystemInfo : public SystemInfo {
     auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetUserDefaultUILanguage")));
     return query ? query() : GetUserDefaultLangID();
-  }
-  // The token's user compared with S-1-5-18; Windows 9x has no tokens.
-  bool RunsAsLocalSystem() override {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
-    const ScopedKernelHandle token(opened);
-    union {
-      TOKEN_USER user;
-      BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } info;
-    DWORD size = 0;
-    if (!GetTokenInformation(token.get(), TokenUser, &info, sizeof(info), &size)) return false;
-    // S-1-5-18 fits the SID structure as declared: one sub-authority.
-    SID local_system{SID_REVISION, 1, SECURITY_NT_AUTHORITY, {SECURITY_LOCAL_SYSTEM_RID}};
-    return EqualSid(info.user.User.Sid, &local_system) != 0;
   }
 
  private:

@@ -232,7 +232,6 @@ class FakeSystemInfo : public SystemInfo {
   // 0x81-0x9F and 0xE0-0xFC), or 936, 949, 950 (lead bytes 0x81-0xFE).
   int code_page = 1252;
   uint16_t ui_language = 0x0409;  // English (United States)
-  bool local_system = false;      // runs as LocalSystem, as fleet tools run
 
   std::optional<OsVersion> QueryVersion() override { return version; }
   uint64_t TickCount() override { return now += tick_step; }
@@ -241,7 +240,6 @@ class FakeSystemInfo : public SystemInfo {
   bool IsLeadByte(uint8_t byte) override;
   uint32_t AnsiCodePage() override { return static_cast<uint32_t>(code_page); }
   uint16_t UserUILanguage() override { return ui_language; }
-  bool RunsAsLocalSystem() override { return local_system; }
 };
 
 // ---------------------------------------------------------------- processes
@@ -279,8 +277,10 @@ class FakeSession : public Session {
  public:
   std::string user_name = "Tester";
   bool administrator = true;
+  bool local_system = false;  // runs as LocalSystem, as fleet tools run
   std::string UserName() override { return user_name; }
   bool IsAdministrator() override { return administrator; }
+  bool IsLocalSystem() override { return local_system; }
   // Code page 1252 read as Latin-1, which it is for the letters tests use.
   std::string Utf8FromAnsi(const std::string& text) override;
 };
