@@ -52,8 +52,7 @@ CommandLine::CommandLine(std::vector<std::string> arguments) : arguments_(std::m
 }
 
 const std::string& CommandLine::Arg(int index) const {
-  static const std::string kNone;
-  if (index < 0 || index >= static_cast<int>(arguments_.size())) return kNone;
+  if (index < 0 || index >= static_cast<int>(arguments_.size())) return none_;
   return arguments_[index];
 }
 

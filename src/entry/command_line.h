@@ -42,6 +42,9 @@ class CommandLine {
 
  private:
   std::vector<std::string> arguments_;
+  // What Arg returns beyond the count. A member rather than a function's
+  // static: the installer has no start-up code to register its destruction.
+  std::string none_;
 };
 
 }  // namespace scrsetup

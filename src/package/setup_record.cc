@@ -6,18 +6,23 @@
 namespace scrsetup {
 namespace {
 
-// Each byte one above the signature's; volatile so that the compiler cannot
-// fold the restored text back into the program's data.
-const volatile char kShiftedSetupSignature[] = "Wpsofy/tjh";
-const volatile char kShiftedUninstallerSignature[] = "TdVojo/tjh";
+// Each byte one above the signature's, so that the program's own file never
+// holds the signature it searches its file for.
+constexpr char kShiftedSetupSignature[] = "Wpsofy/tjh";
+constexpr char kShiftedUninstallerSignature[] = "TdVojo/tjh";
 
-std::string_view Restore(const volatile char (&shifted)[kSignatureSize + 1],
-                         char (&restored)[kSignatureSize]) {
+std::string_view Restore(const char* shifted, char (&restored)[kSignatureSize]) {
+  // The compiler cannot see through this, so it cannot fold the restored
+  // text back into the program's data.
+  asm("" : "+r"(shifted));
   if (restored[0] == '\0') {
     for (int64_t i = 0; i < kSignatureSize; ++i) restored[i] = static_cast<char>(shifted[i] - 1);
   }
   return std::string_view(restored, kSignatureSize);
 }
+
+static_assert(sizeof(kShiftedSetupSignature) == kSignatureSize + 1);
+static_assert(sizeof(kShiftedUninstallerSignature) == kSignatureSize + 1);
 
 }  // namespace
 

@@ -36,9 +36,7 @@ void LoadDllsFromTheSystemFolderOnly() {
   if (set_directory) set_directory("");
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int RunInstaller(HINSTANCE instance) {
   // The marker is read from the file by saverpack, never by the program:
   // this use keeps it in the read-only data.
   asm volatile("" : : "r"(scrsetup::kStubMarker));
@@ -56,4 +54,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32TitleLocks locks;
   Platform platform{files, registry, shell, dialogs, system, app, processes, session, locks};
   return RunProgram(platform, GetCommandLineA());
+}
+
+}  // namespace
+
+// The program's entry point. The stub is linked without the C runtime's
+// start-up files: it has no static constructors, no thread-local data and
+// no command-line vector to prepare, and the C library it calls (the
+// system's msvcrt.dll) sets itself up when it is loaded.
+extern "C" [[noreturn]] void StubEntry() {
+  ExitProcess(static_cast<UINT>(RunInstaller(GetModuleHandleA(nullptr))));
 }

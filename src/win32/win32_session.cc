@@ -16,9 +16,9 @@ std::string Win32Session::UserName() {
 }
 
 bool Win32Session::IsAdministrator() {
-  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  static const SID_IDENTIFIER_AUTHORITY kAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+  if (!AllocateAndInitializeSid(const_cast<SID_IDENTIFIER_AUTHORITY*>(&kAuthority), 2, SECURITY_BUILTIN_DOMAIN_RID,
                                 DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
     return false;
   }
@@ -44,8 +44,9 @@ bool Win32Session::IsLocalSystem() {
   DWORD size = 0;
   if (!GetTokenInformation(token.get(), TokenUser, &info, sizeof(info), &size)) return false;
   // S-1-5-18 fits the SID structure as declared: one sub-authority.
-  SID local_system{SID_REVISION, 1, SECURITY_NT_AUTHORITY, {SECURITY_LOCAL_SYSTEM_RID}};
-  return EqualSid(info.user.User.Sid, &local_system) != 0;
+  static const SID kLocalSystem{SID_REVISION, 1, SECURITY_NT_AUTHORITY,
+                                {SECURITY_LOCAL_SYSTEM_RID}};
+  return EqualSid(info.user.User.Sid, const_cast<SID*>(&kLocalSystem)) != 0;
 }
 
 std::string Win32Session::Utf8FromAnsi(const std::string& text) {

@@ -82,7 +82,7 @@ HBITMAP BitmapOf(const DecodedPicture& picture) {
 
 // The header picture at `size` pixels (it lies on the band's white, opaque).
 HBITMAP LoadHeaderPicture(HINSTANCE instance, int size) {
-  constexpr Variant kVariants[] = {{48, IDR_HEADER_48}, {72, IDR_HEADER_72}};
+  static constexpr Variant kVariants[] = {{48, IDR_HEADER_48}, {72, IDR_HEADER_72}};
   DecodedPicture picture;
   DecodeNearest(instance, kVariants, size, picture);
   if (picture.width == 0) return nullptr;
@@ -95,7 +95,7 @@ HBITMAP LoadHeaderPicture(HINSTANCE instance, int size) {
 // The folder icon at `size` pixels, its edges blended by their alpha; the
 // mask marks the fully transparent pixels, as an icon file's does.
 HICON LoadFolderIcon(HINSTANCE instance, int size) {
-  constexpr Variant kVariants[] = {{32, IDR_FOLDER_32}, {48, IDR_FOLDER_48}};
+  static constexpr Variant kVariants[] = {{32, IDR_FOLDER_32}, {48, IDR_FOLDER_48}};
   DecodedPicture picture;
   DecodeNearest(instance, kVariants, size, picture);
   if (picture.width == 0) return nullptr;
