@@ -1,9 +1,10 @@
 // The installer is built without exceptions, so the C++ library's error
 // paths can only end the program. These definitions say so directly:
-// allocation goes straight to malloc and free, and every library error helper
-// aborts. That keeps the library's exception classes, the stack unwinder and
-// the default terminate handler (with its name demangler and printf) out of
-// the stub, which would otherwise more than double its size.
+// allocation goes straight to malloc and free and aborts when it fails, as
+// every library error helper does (cmake/stub_library_errors.h). That keeps
+// the library's exception classes, the stack unwinder and the default
+// terminate handler (with its name demangler and printf) out of the stub,
+// which would otherwise more than double its size.
 #include <cstdlib>
 #include <new>
 
@@ -16,14 +17,3 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace std {
-void __throw_bad_alloc() { abort(); }
-void __throw_bad_array_new_length() { abort(); }
-void __throw_bad_function_call() { abort(); }
-void __throw_length_error(const char*) { abort(); }
-void __throw_logic_error(const char*) { abort(); }
-void __throw_invalid_argument(const char*) { abort(); }
-void __throw_out_of_range(const char*) { abort(); }
-void __throw_out_of_range_fmt(const char*, ...) { abort(); }
-}  // namespace std
