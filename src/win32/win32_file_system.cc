@@ -11,19 +11,18 @@ class Win32File : public File {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
 
+  // GetFileSize and SetFilePointer rather than their Ex forms, which
+  // Windows 95, 98, Me and NT 4.0 lack. A low half of all ones is a valid
+  // answer as well as the failure mark: the last error tells them apart.
   int64_t Size() override {
-    LARGE_INTEGER size;
-    return GetFileSizeEx(handle_.get(), &size) ? size.QuadPart : -1;
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(handle_.get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
+    return static_cast<int64_t>(high) << 32 | low;
   }
-  int64_t Position() override {
-    LARGE_INTEGER zero{}, position;
-    return SetFilePointerEx(handle_.get(), zero, &position, FILE_CURRENT) ? position.QuadPart : -1;
-  }
-  bool Seek(int64_t offset) override {
-    LARGE_INTEGER target;
-    target.QuadPart = offset;
-    return offset >= 0 && SetFilePointerEx(handle_.get(), target, nullptr, FILE_BEGIN);
-  }
+  int64_t Position() override { return MovePointer(0, FILE_CURRENT); }
+  bool Seek(int64_t offset) override { return offset >= 0 && MovePointer(offset, FILE_BEGIN) >= 0; }
   // A failure is -1 as a signed count: "? done : -1" would give the DWORD
   // 0xFFFFFFFF, which reads as four gigabytes transferred.
   int64_t Read(void* buffer, int64_t count) override {
@@ -40,6 +39,16 @@ class Win32File : public File {
   }
 
  private:
+  // Moves the file pointer; its new place, or -1.
+  int64_t MovePointer(int64_t distance, DWORD method) {
+    LONG high = static_cast<LONG>(distance >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD low =
+        SetFilePointer(handle_.get(), static_cast<LONG>(distance & 0xFFFFFFFF), &high, method);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return -1;
+    return static_cast<int64_t>(static_cast<DWORD>(high)) << 32 | low;
+  }
+
   static constexpr int64_t kMaxTransfer = 1 << 30;
   ScopedFileHandle handle_;
 };
@@ -152,8 +161,14 @@ std::string Win32FileSystem::ShortPath(const std::string& path) {
 }
 
 std::string Win32FileSystem::LongPath(const std::string& path) {
-  return QueryText(
-      [&](char* buffer, DWORD size) { return GetLongPathNameA(path.c_str(), buffer, size); }, path);
+  // GetLongPathNameA, from Windows 98 and 2000 on; looked up so older
+  // systems still start. Where it is missing the path stays as given.
+  using LongPathCall = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  const auto long_path = reinterpret_cast<LongPathCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
+  if (!long_path) return path;
+  return QueryText([&](char* buffer, DWORD size) { return long_path(path.c_str(), buffer, size); },
+                   path);
 }
 
 std::string Win32FileSystem::ProgramPath() {
