@@ -82,6 +82,6 @@ inline constexpr ExitCodeHelp kExitCodeHelp[] = {
 };
 
 // The application title: caption of the application's own message boxes.
-inline constexpr const char* kApplicationTitle = "Screensaver Setup";
+inline constexpr char kApplicationTitle[] = "Screensaver Setup";
 
 }  // namespace scrsetup

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "win32/later_calls.h"
 #include "win32/win32_application.h"
 #include "win32/win32_dialogs.h"
 #include "win32/win32_file_system.h"
@@ -23,14 +24,11 @@ namespace {
 // folder), where a planted DLL would run with the installer's rights. Both
 // calls are looked up, so systems that lack them still start.
 void LoadDllsFromTheSystemFolderOnly() {
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (!kernel) return;
   using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
   using SetDllDirectoryCall = BOOL(WINAPI*)(LPCSTR);
-  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesCall>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  auto set_directory = reinterpret_cast<SetDllDirectoryCall>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  const auto set_default =
+      scrsetup::win32::LaterKernelCall<SetDefaultDllDirectoriesCall>("SetDefaultDllDirectories");
+  const auto set_directory = scrsetup::win32::LaterKernelCall<SetDllDirectoryCall>("SetDllDirectoryA");
   if (set_default) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The empty text also takes the current folder out of the search order.
   if (set_directory) set_directory("");

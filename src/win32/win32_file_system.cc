@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "win32/later_calls.h"
 #include "win32/scoped_handle.h"
 
 namespace scrsetup::win32 {
@@ -164,8 +165,7 @@ std::string Win32FileSystem::LongPath(const std::string& path) {
   // GetLongPathNameA, from Windows 98 and 2000 on; looked up so older
   // systems still start. Where it is missing the path stays as given.
   using LongPathCall = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
-  const auto long_path = reinterpret_cast<LongPathCall>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
+  const auto long_path = LaterKernelCall<LongPathCall>("GetLongPathNameA");
   if (!long_path) return path;
   return QueryText([&](char* buffer, DWORD size) { return long_path(path.c_str(), buffer, size); },
                    path);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "win32/later_calls.h"
 #include "win32/scoped_handle.h"
 
 namespace scrsetup::win32 {
@@ -21,14 +22,10 @@ struct ToolHelp {
   ModuleStep first_module;
 
   ToolHelp() {
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto find = [kernel](const char* name) {
-      return reinterpret_cast<void*>(GetProcAddress(kernel, name));
-    };
-    snapshot = reinterpret_cast<Snapshot>(find("CreateToolhelp32Snapshot"));
-    first = reinterpret_cast<ProcessStep>(find("Process32First"));
-    next = reinterpret_cast<ProcessStep>(find("Process32Next"));
-    first_module = reinterpret_cast<ModuleStep>(find("Module32First"));
+    snapshot = LaterKernelCall<Snapshot>("CreateToolhelp32Snapshot");
+    first = LaterKernelCall<ProcessStep>("Process32First");
+    next = LaterKernelCall<ProcessStep>("Process32Next");
+    first_module = LaterKernelCall<ModuleStep>("Module32First");
   }
   bool Complete() const { return snapshot && first && next && first_module; }
 };
@@ -36,8 +33,7 @@ struct ToolHelp {
 // QueryFullProcessImageNameA, from Windows Vista on; looked up so older
 // systems still start.
 QueryImageCall QueryImageName() {
-  return reinterpret_cast<QueryImageCall>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+  return LaterKernelCall<QueryImageCall>("QueryFullProcessImageNameA");
 }
 
 // The process's image path, "" when it cannot be had: by the process

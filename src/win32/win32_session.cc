@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "win32/later_calls.h"
 #include "win32/scoped_handle.h"
 
 namespace scrsetup::win32 {
@@ -18,15 +19,15 @@ std::string Win32Session::UserName() {
 bool Win32Session::IsAdministrator() {
   static const SID_IDENTIFIER_AUTHORITY kAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(const_cast<SID_IDENTIFIER_AUTHORITY*>(&kAuthority), 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+  if (!AllocateAndInitializeSid(const_cast<SID_IDENTIFIER_AUTHORITY*>(&kAuthority), 2,
+                                SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &administrators)) {
     return false;
   }
   // CheckTokenMembership, from Windows 2000 on; looked up so older systems
   // still start (they count as no administrator here).
   using CheckMembership = BOOL(WINAPI*)(HANDLE, PSID, PBOOL);
-  const auto check = reinterpret_cast<CheckMembership>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("advapi32.dll"), "CheckTokenMembership")));
+  const auto check = LaterCall<CheckMembership>("advapi32.dll", "CheckTokenMembership");
   BOOL member = FALSE;
   if (!check || !check(nullptr, administrators, &member)) member = FALSE;
   FreeSid(administrators);

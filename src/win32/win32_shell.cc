@@ -4,6 +4,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "win32/later_calls.h"
+
 namespace scrsetup::win32 {
 
 // The seam's values are the Win32 ones and are passed on unchanged.
@@ -117,9 +119,8 @@ class ModalScope {
 std::string Win32Shell::UserProgramFilesPath() {
   // Looked up: systems before Windows 7 have no per-user programs folder.
   using GetKnownFolderCall = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, wchar_t**);
-  HMODULE shell32 = GetModuleHandleA("shell32.dll");
-  auto get_known_folder = reinterpret_cast<GetKnownFolderCall>(reinterpret_cast<void*>(
-      shell32 ? GetProcAddress(shell32, "SHGetKnownFolderPath") : nullptr));
+  const auto get_known_folder =
+      LaterCall<GetKnownFolderCall>("shell32.dll", "SHGetKnownFolderPath");
   // FOLDERID_UserProgramFiles; KF_FLAG_DONT_VERIFY gives it before it exists.
   static constexpr GUID kUserProgramFiles = {
       0x5CD7AEE2, 0x2219, 0x4A67, {0xB8, 0x5D, 0x6C, 0x9C, 0xE1, 0x56, 0x60, 0xCB}};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/system_info.h"
+#include "win32/later_calls.h"
 
 namespace scrsetup::win32 {
 
@@ -42,8 +43,7 @@ class Win32SystemInfo : public SystemInfo {
   // with the user's locale language in its place.
   uint16_t UserUILanguage() override {
     using Query = LANGID(WINAPI*)();
-    auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetUserDefaultUILanguage")));
+    const auto query = LaterKernelCall<Query>("GetUserDefaultUILanguage");
     return query ? query() : GetUserDefaultLangID();
   }
 
