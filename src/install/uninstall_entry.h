@@ -13,6 +13,11 @@
 
 namespace scrsetup {
 
+// The entry's key is named after the title. When that key already holds
+// another program's entry, ours is written under the title with this prefix
+// ("ScrSetup.Aurora"), so both programs stay removable.
+inline constexpr char kOwnEntryKeyPrefix[] = "ScrSetup.";
+
 // What the list of programs shows besides the name and the uninstaller.
 struct UninstallEntryDetails {
   std::string display_icon;      // the installed screensaver
