@@ -20,14 +20,22 @@ stamp=.scrsetup-wow64-recipe
 
 complete() { [[ $(cat "$WOW64_ROOT/$stamp" 2>/dev/null) == "$recipe" ]]; }
 
-# The Debian mirror apt uses on this machine (deb822 or one-line sources).
+# The Debian mirror apt uses on this machine (deb822 or one-line sources);
+# WOW64_MIRROR names another. None is written here: a machine without one
+# stops with a word.
 debian_mirror() {
     local uri
     uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
         awk '/^URIs:/ && $2 ~ /\/debian\/?$/ {print $2; exit}')
     [[ -n $uri ]] || uri=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ {print $2; exit}' \
         /etc/apt/sources.list 2>/dev/null)
-    echo "${uri:-http://deb.debian.org/debian}"
+    [[ -n $uri ]] || {
+        echo "make_env.sh: apt on this machine names no Debian mirror (an entry ending in /debian" \
+            "in /etc/apt/sources.list or /etc/apt/sources.list.d/*.sources);" \
+            "add one, or set WOW64_MIRROR to the mirror to use" >&2
+        return 1
+    }
+    echo "$uri"
 }
 
 # in_chroot DIR COMMAND...
@@ -35,7 +43,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/in_chroot.sh"
 
 build() {
     local dir=$1 mirror version start=$SECONDS
-    mirror=$(debian_mirror)
+    mirror=${WOW64_MIRROR:-$(debian_mirror)} || return 1
     echo "wow64 environment: debootstrap trixie from $mirror into $dir"
     # debootstrap mounts /proc and /sys in the target; keep those private.
     unshare -m --propagation private \
