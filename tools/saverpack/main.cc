@@ -65,6 +65,7 @@ int Inspect(const saverpack::InspectOptions& options) {
   if (auto failure = saverpack::InspectPackageFile(options.package, report)) {
     return Fail(*failure);
   }
+  saverpack::JudgeRecordNames(report, options.code_page);
   if (int status = Print(options.json ? saverpack::FormatReportJson(report, code_page)
                                       : saverpack::FormatReportText(report, code_page))) {
     return status;

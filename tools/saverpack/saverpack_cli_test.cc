@@ -957,6 +957,40 @@ TEST_F(SaverpackCliTest, InspectShowsUninstallersAndInconsistentRecords) {
   EXPECT_NE(problems[0].get<std::string>().find("ExtrasSize"), std::string::npos);
 }
 
+// inspect judges the record's names by the installer's own rule: a title
+// the installer refuses as damage is a problem, named by its field.
+TEST_F(SaverpackCliTest, InspectRefusesTheNamesTheInstallerRefuses) {
+  ASSERT_EQ(Run(BuildArguments({})).exit_code, 0);
+  const std::string built = testing::ReadFile(output_);
+  const size_t record_start =
+      static_cast<size_t>(InspectJson(output_)["PackageEnd"].get<int64_t>()) - 946;
+  const struct {
+    const char* title;
+    const char* why;  // "" when the name is sound
+  } cases[] = {
+      {"..", "component"}, {"CON", "device name"}, {"Au*ra", "'*'"},
+      {"Aurora.", "ends in a dot"}, {"Aurora", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string bytes = built;
+    scrsetup::SetupRecord record;
+    std::memcpy(&record, bytes.data() + record_start, sizeof(record));
+    std::memset(record.Title, 0, sizeof(record.Title));
+    std::memcpy(record.Title, c.title, std::strlen(c.title));
+    bytes.replace(record_start, sizeof(record), reinterpret_cast<const char*>(&record),
+                  sizeof(record));
+    testing::WriteFile(output_, bytes);
+    bool named = false;
+    const Json shown = InspectJson(output_);
+    for (const Json& problem : shown["Problems"]) {
+      const std::string text = problem.get<std::string>();
+      named = named || (text.rfind("Title: ", 0) == 0 && text.find(c.why) != std::string::npos);
+    }
+    EXPECT_EQ(named, *c.why != '\0');
+  }
+}
+
 // Without --stub the tool finds the stub for --arch relative to its own
 // file, in each layout it ships in, also when started through a link.
 TEST_F(SaverpackCliTest, BuildFindsTheStubThatShipsWithIt) {

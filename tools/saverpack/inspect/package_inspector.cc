@@ -4,10 +4,12 @@
 
 #include "package/crc32.h"
 #include "package/little_endian.h"
+#include "package/name_rules.h"
 #include "package/package_reader.h"
 #include "package/payload_decoder.h"
 #include "package/record_problems.h"
 #include "package/signature_store.h"
+#include "platform/system_info.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
@@ -261,6 +263,14 @@ std::optional<Failure> InspectPackageFile(const std::string& path, PackageReport
   std::unique_ptr<StdioFile> file = OpenForReading(path);
   if (!file) return Failure{kExitBadInput, "'" + path + "': cannot open: " + SystemErrorText()};
   return InspectPackage(*file, path, report);
+}
+
+void JudgeRecordNames(PackageReport& report, std::optional<int> code_page) {
+  // Code page 0 has no lead bytes: every byte is a character of its own.
+  scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(code_page.value_or(0)));
+  if (std::optional<std::string> problem = scrsetup::RecordNameProblem(report.record, lead_bytes)) {
+    report.problems.push_back(*problem);
+  }
 }
 
 }  // namespace saverpack

@@ -70,4 +70,11 @@ std::optional<Failure> InspectPackage(scrsetup::File& file, const std::string& n
 // Opens the file at `path` and inspects it.
 std::optional<Failure> InspectPackageFile(const std::string& path, PackageReport& report);
 
+// Adds to the report's problems a name of the record that the installer
+// refuses as damage (a title, file or folder name Windows cannot hold or
+// that leaves its folder: name_rules.h), judged as the installer judges it
+// on a system whose ANSI code page is `code_page` (nullopt: one byte a
+// character).
+void JudgeRecordNames(PackageReport& report, std::optional<int> code_page);
+
 }  // namespace saverpack
