@@ -1,7 +1,8 @@
 # Screensaver Setup: build, test and demo from a fresh Debian 12 machine.
-#   make test   installs what is missing, builds all three configurations and
-#               runs every test (unit tests, the end-to-end tests under Wine,
-#               each fuzz harness briefly); on a machine that cannot run
+#   make test   installs what is missing, builds every configuration and
+#               runs every test (unit tests, again in a release build and under
+#               the sanitizers, the end-to-end tests under Wine, each fuzz
+#               harness briefly); on a machine that cannot run
 #               32-bit code the i686 tests are skipped, and the last lines
 #               say how many ran where, how many were skipped and why
 #   make test-stress  the end-to-end suite three times over under load
@@ -21,7 +22,7 @@ PACKAGES := cmake make g++ googletest \
             nlohmann-json3-dev lzma-dev libx11-dev
 
 .PHONY: all deps deps-apt deps-wow64 build build-native build-win64 build-win32 build-win32-unit \
-        build-native-asan test test-stress unit fuzz release-check demo bench dist clean
+        build-native-release build-native-asan test test-stress unit fuzz release-check demo bench dist clean
 
 all: build
 
@@ -57,37 +58,48 @@ build-win64 build-win32 build-win32-unit build-native: build-%: deps-apt
 	cmake --preset $* >/dev/null
 	cmake --build build/$* -j$(JOBS)
 
-# The Windows programs first: the native tests run them under Wine.
-build: deps build-win64 build-win32 build-win32-unit build-native
+# The Windows programs first: the native tests run them under Wine. Building
+# needs only Debian's packages; the 32-bit Wine environment and the virtual
+# machine are made by the targets that run tests (deps).
+build: deps-apt build-win64 build-win32 build-win32-unit build-native
+
+# The core, saverpack and the unit tests as a release build (optimised as a
+# distribution builds them, warnings still errors); `make test` runs its unit
+# tests too.
+build-native-release: deps-apt
+	cmake --preset native-release >/dev/null
+	cmake --build --preset native-release -j$(JOBS)
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer:
 # only unit_tests and the saverpack tool they run.
-build-native-asan: deps
+build-native-asan: deps-apt
 	cmake --preset native-asan >/dev/null
 	cmake --build --preset native-asan -j$(JOBS)
 
 # Each fuzz harness runs FUZZ_TEST_SECONDS over its seeds and kept findings.
 # The last lines name the tests that were skipped and why.
 FUZZ_TEST_SECONDS ?= 10
-test: build build-native-asan
+test: deps build build-native-release build-native-asan
 	ctest --preset native -j$(JOBS) --output-junit results.xml
+	ctest --preset native-release -j$(JOBS) --output-junit results.xml
 	ctest --preset native-asan -j$(JOBS) --output-junit results.xml
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 	@python3 tests/run_summary.py --report "tests=build/native/results.xml" \
+	    --report "release build=build/native-release/results.xml" \
 	    --report "under the sanitizers=build/native-asan/results.xml" --fuzz build/fuzz
 
 # The end-to-end suite STRESS_ROUNDS times in a row while a bounded
 # background load keeps every core busy (tests/e2e/stress.sh): a test that
 # passes only at one speed fails here.
 STRESS_ROUNDS ?= 3
-test-stress: build
+test-stress: deps build
 	bash tests/e2e/stress.sh $(STRESS_ROUNDS)
 
 # What ships is the i686 stub: before a release, its tests must run and pass
 # on a machine that runs 32-bit code. Here a skip is a failure.
 # Where this machine runs none, every one of them runs in the virtual machine
 # (E2E_VM_ALL=1), which takes long: the last line says how long.
-release-check: build
+release-check: deps build
 	@start=$$(date +%s); status=0; \
 	E2E_REQUIRE_32BIT=1 E2E_VM_ALL=1 VM_ROOT=$(VM_ROOT) \
 	  ctest --preset native -j$(JOBS) --no-tests=error -R '_i686$$' || status=$$?; \
