@@ -23,86 +23,149 @@ RegistryRoot OtherRoot(RegistryRoot root) {
                                              : RegistryRoot::kLocalMachine;
 }
 
-std::string Folder(const RunContext& context, const std::string& path) {
-  return std::string(context.Paths().FolderPart(path));
-}
-
-std::optional<EarlierInstallation> FromEntry(const RunContext& context, RegistryRoot root) {
-  Registry& registry = context.platform.registry;
-  const std::string title = context.Title();
-  std::optional<std::string> uninstaller = EntryUninstaller(registry, root, title);
-  if (!uninstaller || !context.platform.files.FileExists(*uninstaller)) return std::nullopt;
-  EarlierInstallation earlier{Folder(context, *uninstaller), *uninstaller,
-                              EntryValue(registry, root, title, "DisplayIcon"), root,
-                              EntryValue(registry, root, title, "DisplayVersion")};
-  if (earlier.screensaver.empty() || !SameFolder(context, Folder(context, earlier.screensaver),
-                                                 earlier.folder)) {
-    earlier.screensaver =
-        earlier.folder +
-        std::string(context.Paths().FileNamePart(FieldText(context.record.ScreensaverFile)));
+// A DisplayIcon's file: the value without an icon index (",0").
+std::string IconFile(const std::string& icon) {
+  const size_t comma = icon.rfind(',');
+  if (comma == std::string::npos || comma + 1 == icon.size() ||
+      icon.find_first_not_of("-0123456789", comma + 1) != std::string::npos) {
+    return icon;
   }
-  return earlier;
+  return icon.substr(0, comma);
 }
 
-std::optional<EarlierInstallation> FromRememberedFile(const RunContext& context) {
-  FileSystem& files = context.platform.files;
-  const std::string remembered =
-      ReadRememberedFileName(context.platform.registry, context.Title()).value_or("");
-  if (remembered.empty() || !files.FileExists(remembered)) return std::nullopt;
-  const PathRules paths = context.Paths();
-  const std::string folder = Folder(context, remembered);
-  const std::string uninstaller =
-      folder + UninstallerFileName(context.language, paths,
-                                   std::string(paths.FileNamePart(remembered)));
-  if (!files.FileExists(uninstaller)) return std::nullopt;
-  return EarlierInstallation{folder, uninstaller, remembered, std::nullopt, ""};
+// Whether the entry `key` under `root` names the file `path`.
+bool EntryNames(const RunContext& context, RegistryRoot root, const std::string& key,
+                const std::string& path) {
+  std::optional<std::string> named = EntryUninstaller(context.platform.registry, root, key);
+  return named && ComparablePath(context, *named) == ComparablePath(context, path);
 }
 
-// The uninstall entry of this title under `root` names `uninstaller`.
-bool EntryNames(const RunContext& context, RegistryRoot root, const std::string& uninstaller) {
-  std::optional<std::string> named =
-      EntryUninstaller(context.platform.registry, root, context.Title());
-  if (!named) return false;
-  FileSystem& files = context.platform.files;
-  const PathRules paths = context.Paths();
-  return paths.LowerAsciiLetters(files.LongPath(files.FullPath(*named))) ==
-         paths.LowerAsciiLetters(files.LongPath(files.FullPath(uninstaller)));
-}
+// Looks for an uninstaller of ours of this title, place after place.
+class Search {
+ public:
+  explicit Search(const RunContext& context)
+      : context_(context),
+        paths_(context.Paths()),
+        title_(context.Title()),
+        remembered_(ReadRememberedFileName(context.platform.registry, title_).value_or("")) {}
+
+  std::optional<EarlierInstallation> Run() {
+    Registry& registry = context_.platform.registry;
+    const RegistryRoot first = ScopeRoot(context_);
+    for (RegistryRoot root : {first, OtherRoot(first)}) {
+      for (const std::string& key : {title_, OwnEntryKey(title_)}) {
+        const std::string icon = IconFile(EntryValue(registry, root, key, "DisplayIcon"));
+        std::string location = EntryValue(registry, root, key, "InstallLocation");
+        if (!location.empty() && !paths_.EndsWithBackslash(location)) location += '\\';
+        if (Try(EntryUninstaller(registry, root, key).value_or(""), icon) ||
+            Try(Beside(icon), icon) ||
+            (!location.empty() && Try(location + UninstallerName(RecordFile()), ""))) {
+          return found_;
+        }
+      }
+    }
+    if (!remembered_.empty()) (void)Try(Beside(remembered_), remembered_);
+    return found_;
+  }
+
+ private:
+  std::string RecordFile() const {
+    return std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
+  }
+  std::string UninstallerName(const std::string& screensaver) const {
+    return UninstallerFileName(context_.language, paths_, screensaver);
+  }
+  // The uninstaller an installation would have written beside `screensaver`.
+  std::string Beside(const std::string& screensaver) const {
+    if (screensaver.empty()) return "";
+    return std::string(paths_.FolderPart(screensaver)) +
+           UninstallerName(std::string(paths_.FileNamePart(screensaver)));
+  }
+
+  // Whether `uninstaller` is one of ours of this title; `hint` names its
+  // screensaver file, perhaps.
+  bool Try(const std::string& uninstaller, const std::string& hint) {
+    if (uninstaller.empty() || !context_.platform.files.FileExists(uninstaller)) return false;
+    std::optional<OwnUninstaller> own = ReadOwnUninstaller(context_, uninstaller, title_);
+    if (!own) {
+      context_.log.Line(w::kEarlier, w::kForeign, {uninstaller});
+      return false;
+    }
+    EarlierInstallation earlier{own->folder, own->path,
+                                OwnScreensaverFile(context_, *own, {remembered_, hint}),
+                                own->readme, std::nullopt, ""};
+    for (RegistryRoot root : {ScopeRoot(context_), OtherRoot(ScopeRoot(context_))}) {
+      for (const std::string& key : {title_, OwnEntryKey(title_)}) {
+        if (!earlier.root && EntryNames(context_, root, key, own->path)) {
+          earlier.root = root;
+          earlier.version = EntryValue(context_.platform.registry, root, key, "DisplayVersion");
+        }
+      }
+    }
+    found_ = std::move(earlier);
+    return true;
+  }
+
+  const RunContext& context_;
+  const PathRules paths_;
+  const std::string title_;
+  const std::string remembered_;
+  std::optional<EarlierInstallation> found_;
+};
 
 // Removes the files of `earlier` and its folder when empty; its screensaver
 // first, and nothing else when that stays.
 FileRemoval RemoveEarlierFiles(const RunContext& context, const EarlierInstallation& earlier) {
   FileSystem& files = context.platform.files;
-  const FileRemoval removal = RemoveScreensaverFile(context, earlier.screensaver);
+  const FileRemoval removal = earlier.screensaver.empty()
+                                  ? FileRemoval::kGone
+                                  : RemoveScreensaverFile(context, earlier.screensaver);
   if (removal == FileRemoval::kKept) return removal;
-  if (HasReadme(context.record)) {
-    (void)files.RemoveFile(earlier.folder + ReadmeFileName(context.language, context.Title()));
-  }
+  const std::string readme = earlier.folder + ReadmeFileName(context.language, context.Title());
+  if (IsOwnReadme(files, readme, earlier.readme)) (void)files.RemoveFile(readme);
   (void)files.RemoveFile(earlier.uninstaller);
   (void)files.RemoveEmptyFolder(std::string(context.Paths().WithoutTrailingBackslash(earlier.folder)));
   return removal;
 }
 
-// A stale entry of this title in `root`: its uninstaller gone, or in the
-// new installation's folder.
-void RemoveStaleEntry(const RunContext& context, RegistryRoot root, const std::string& folder) {
-  Registry& registry = context.platform.registry;
-  std::optional<std::string> named = EntryUninstaller(registry, root, context.Title());
-  if (!named) return;
-  if (!context.platform.files.FileExists(*named) ||
-      SameFolder(context, Folder(context, *named), folder)) {
-    RemoveUninstallEntry(registry, root, context.Title());
+// Removes the entries of this title, but the one this run wrote, that name
+// `uninstaller`.
+void RemoveEntriesNaming(const RunContext& context, const NewInstallation& installed,
+                         const std::string& uninstaller) {
+  const std::string title = context.Title();
+  for (RegistryRoot root : kRoots) {
+    for (const std::string& key : {title, OwnEntryKey(title)}) {
+      if (root == installed.root && key == installed.keys.For(root)) continue;
+      if (EntryNames(context, root, key, uninstaller)) {
+        RemoveUninstallEntry(context.platform.registry, root, key);
+      }
+    }
   }
 }
 
 }  // namespace
 
 std::optional<EarlierInstallation> FindEarlierInstallation(const RunContext& context) {
-  const RegistryRoot first = ScopeRoot(context);
-  for (RegistryRoot root : {first, OtherRoot(first)}) {
-    if (std::optional<EarlierInstallation> earlier = FromEntry(context, root)) return earlier;
-  }
-  return FromRememberedFile(context);
+  return Search(context).Run();
+}
+
+EntryKeyNames ChooseEntryKeys(const RunContext& context,
+                              const std::optional<EarlierInstallation>& earlier,
+                              const std::string& uninstaller) {
+  const std::string title = context.Title();
+  const auto key_for = [&](RegistryRoot root) {
+    if (!HasUninstallEntry(context.platform.registry, root, title) ||
+        EntryNames(context, root, title, uninstaller) ||
+        (earlier && EntryNames(context, root, title, earlier->uninstaller))) {
+      return title;
+    }
+    context.log.Line(w::kEarlier, w::kBeside,
+                     {std::string(root == RegistryRoot::kLocalMachine ? "HKLM" : "HKCU") +
+                          "\\" + title,
+                      "key=" + OwnEntryKey(title)});
+    return OwnEntryKey(title);
+  };
+  return EntryKeyNames{key_for(RegistryRoot::kLocalMachine), key_for(RegistryRoot::kCurrentUser)};
 }
 
 bool SameFolder(const RunContext& context, const std::string& a, const std::string& b) {
@@ -151,24 +214,16 @@ void LogEarlierInstallation(const RunContext& context, const EarlierInstallation
 
 FileRemoval ReplaceEarlierInstallation(const RunContext& context,
                                        const std::optional<EarlierInstallation>& earlier,
-                                       const std::string& folder,
-                                       std::optional<RegistryRoot> new_root) {
+                                       const NewInstallation& installed) {
   FileRemoval removal = FileRemoval::kGone;
-  if (earlier && !SameFolder(context, earlier->folder, folder)) {
+  if (earlier && !SameFolder(context, earlier->folder, installed.folder)) {
     removal = RemoveEarlierFiles(context, *earlier);
     if (removal != FileRemoval::kKept) {
       context.log.Line(w::kEarlier, w::kRemoved, {earlier->folder, "version=" + earlier->version});
-      for (RegistryRoot root : kRoots) {
-        if (root != new_root && EntryNames(context, root, earlier->uninstaller)) {
-          RemoveUninstallEntry(context.platform.registry, root, context.Title());
-        }
-      }
+      RemoveEntriesNaming(context, installed, earlier->uninstaller);
     }
   }
-  if (!context.record.AddUninstallEntry) return removal;
-  for (RegistryRoot root : kRoots) {
-    if (root != new_root) RemoveStaleEntry(context, root, folder);
-  }
+  if (context.record.AddUninstallEntry) RemoveEntriesNaming(context, installed, installed.uninstaller);
   return removal;
 }
 

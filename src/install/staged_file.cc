@@ -38,4 +38,12 @@ bool StagedFile::Commit() {
   return committed_;
 }
 
+std::string AsideName(FileSystem& files, const std::string& path) {
+  for (int number = 0; number < kTemporaryNames; ++number) {
+    std::string candidate = path + ".~old" + std::to_string(number);
+    if (!files.FileExists(candidate)) return candidate;
+  }
+  return "";
+}
+
 }  // namespace scrsetup

@@ -4,6 +4,7 @@ namespace scrsetup {
 namespace {
 
 constexpr char kSwitch[] = "-delfile";
+constexpr char kSameSwitch[] = "-same";
 
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
@@ -11,6 +12,10 @@ std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
 std::string EncodeDeferredDeletion(const DeferredDeletion& request) {
   std::string parameters = std::string(kSwitch) + " " + Quoted(request.file);
+  if (!request.identity.empty()) {
+    parameters += std::string(" ") + kSameSwitch + " " + Quoted(request.identity) + " " +
+                  Quoted(request.title);
+  }
   if (request.show_message) {
     parameters += " " + Quoted(request.caption) + " " + Quoted(request.text);
   }
@@ -21,10 +26,16 @@ std::optional<DeferredDeletion> DecodeDeferredDeletion(const std::vector<std::st
   if (arguments.size() < 3 || arguments[1] != kSwitch) return std::nullopt;
   DeferredDeletion request;
   request.file = arguments[2];
-  if (arguments.size() == 5) {
+  size_t next = 3;
+  if (arguments.size() >= 6 && arguments[3] == kSameSwitch && !arguments[4].empty()) {
+    request.identity = arguments[4];
+    request.title = arguments[5];
+    next = 6;
+  }
+  if (arguments.size() == next + 2) {
     request.show_message = true;
-    request.caption = arguments[3];
-    request.text = arguments[4];
+    request.caption = arguments[next];
+    request.text = arguments[next + 1];
   }
   return request;
 }

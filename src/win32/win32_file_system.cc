@@ -176,4 +176,22 @@ std::string Win32FileSystem::ProgramPath() {
       [](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); }, "");
 }
 
+std::string Win32FileSystem::FileIdentity(const std::string& path) {
+  // Opened for no access and shared with everyone, so a running program's
+  // own file answers too; Windows 95, 98 and Me refuse FILE_SHARE_DELETE.
+  const auto open = [&](DWORD share) {
+    return CreateFileA(path.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE opened = open(kShared | FILE_SHARE_DELETE);
+  if (opened == INVALID_HANDLE_VALUE) opened = open(kShared);
+  const ScopedFileHandle handle(opened);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &information)) return "";
+  return std::to_string(information.dwVolumeSerialNumber) + "." +
+         std::to_string(information.nFileIndexHigh) + "." +
+         std::to_string(information.nFileIndexLow);
+}
+
 }  // namespace scrsetup::win32
