@@ -23,16 +23,6 @@ RegistryRoot OtherRoot(RegistryRoot root) {
                                              : RegistryRoot::kLocalMachine;
 }
 
-// A DisplayIcon's file: the value without an icon index (",0").
-std::string IconFile(const std::string& icon) {
-  const size_t comma = icon.rfind(',');
-  if (comma == std::string::npos || comma + 1 == icon.size() ||
-      icon.find_first_not_of("-0123456789", comma + 1) != std::string::npos) {
-    return icon;
-  }
-  return icon.substr(0, comma);
-}
-
 // Whether the entry `key` under `root` names the file `path`.
 bool EntryNames(const RunContext& context, RegistryRoot root, const std::string& key,
                 const std::string& path) {
@@ -40,78 +30,21 @@ bool EntryNames(const RunContext& context, RegistryRoot root, const std::string&
   return named && ComparablePath(context, *named) == ComparablePath(context, path);
 }
 
-// Looks for an uninstaller of ours of this title, place after place.
-class Search {
- public:
-  explicit Search(const RunContext& context)
-      : context_(context),
-        paths_(context.Paths()),
-        title_(context.Title()),
-        remembered_(ReadRememberedFileName(context.platform.registry, title_).value_or("")) {}
-
-  std::optional<EarlierInstallation> Run() {
-    Registry& registry = context_.platform.registry;
-    const RegistryRoot first = ScopeRoot(context_);
-    for (RegistryRoot root : {first, OtherRoot(first)}) {
-      for (const std::string& key : {title_, OwnEntryKey(title_)}) {
-        const std::string icon = IconFile(EntryValue(registry, root, key, "DisplayIcon"));
-        std::string location = EntryValue(registry, root, key, "InstallLocation");
-        if (!location.empty() && !paths_.EndsWithBackslash(location)) location += '\\';
-        if (Try(EntryUninstaller(registry, root, key).value_or(""), icon) ||
-            Try(Beside(icon), icon) ||
-            (!location.empty() && Try(location + UninstallerName(RecordFile()), ""))) {
-          return found_;
-        }
-      }
-    }
-    if (!remembered_.empty()) (void)Try(Beside(remembered_), remembered_);
-    return found_;
+// The installation whose uninstaller is `uninstaller`: nullopt unless that
+// is one of ours of this title; a file that is not is logged as foreign.
+std::optional<EarlierInstallation> Proven(const RunContext& context,
+                                          const std::string& uninstaller,
+                                          const std::string& remembered) {
+  if (uninstaller.empty() || !context.platform.files.FileExists(uninstaller)) return std::nullopt;
+  std::optional<OwnUninstaller> own = ReadOwnUninstaller(context, uninstaller, context.Title());
+  if (!own) {
+    context.log.Line(w::kEarlier, w::kForeign, {uninstaller});
+    return std::nullopt;
   }
-
- private:
-  std::string RecordFile() const {
-    return std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
-  }
-  std::string UninstallerName(const std::string& screensaver) const {
-    return UninstallerFileName(context_.language, paths_, screensaver);
-  }
-  // The uninstaller an installation would have written beside `screensaver`.
-  std::string Beside(const std::string& screensaver) const {
-    if (screensaver.empty()) return "";
-    return std::string(paths_.FolderPart(screensaver)) +
-           UninstallerName(std::string(paths_.FileNamePart(screensaver)));
-  }
-
-  // Whether `uninstaller` is one of ours of this title; `hint` names its
-  // screensaver file, perhaps.
-  bool Try(const std::string& uninstaller, const std::string& hint) {
-    if (uninstaller.empty() || !context_.platform.files.FileExists(uninstaller)) return false;
-    std::optional<OwnUninstaller> own = ReadOwnUninstaller(context_, uninstaller, title_);
-    if (!own) {
-      context_.log.Line(w::kEarlier, w::kForeign, {uninstaller});
-      return false;
-    }
-    EarlierInstallation earlier{own->folder, own->path,
-                                OwnScreensaverFile(context_, *own, {remembered_, hint}),
-                                own->readme, std::nullopt, ""};
-    for (RegistryRoot root : {ScopeRoot(context_), OtherRoot(ScopeRoot(context_))}) {
-      for (const std::string& key : {title_, OwnEntryKey(title_)}) {
-        if (!earlier.root && EntryNames(context_, root, key, own->path)) {
-          earlier.root = root;
-          earlier.version = EntryValue(context_.platform.registry, root, key, "DisplayVersion");
-        }
-      }
-    }
-    found_ = std::move(earlier);
-    return true;
-  }
-
-  const RunContext& context_;
-  const PathRules paths_;
-  const std::string title_;
-  const std::string remembered_;
-  std::optional<EarlierInstallation> found_;
-};
+  return EarlierInstallation{own->folder, own->path,
+                             OwnScreensaverFile(context, *own, {remembered}),
+                             std::move(own->readme), std::nullopt, ""};
+}
 
 // Removes the files of `earlier` and its folder when empty; its screensaver
 // first, and nothing else when that stays.
@@ -146,7 +79,29 @@ void RemoveEntriesNaming(const RunContext& context, const NewInstallation& insta
 }  // namespace
 
 std::optional<EarlierInstallation> FindEarlierInstallation(const RunContext& context) {
-  return Search(context).Run();
+  Registry& registry = context.platform.registry;
+  const std::string title = context.Title();
+  const std::string remembered = ReadRememberedFileName(registry, title).value_or("");
+  const RegistryRoot first = ScopeRoot(context);
+  for (RegistryRoot root : {first, OtherRoot(first)}) {
+    for (const std::string& key : {title, OwnEntryKey(title)}) {
+      std::optional<EarlierInstallation> earlier =
+          Proven(context, EntryUninstaller(registry, root, key).value_or(""), remembered);
+      if (earlier) {
+        earlier->root = root;
+        earlier->version = EntryValue(registry, root, key, "DisplayVersion");
+        return earlier;
+      }
+    }
+  }
+  if (remembered.empty()) return std::nullopt;
+  // The uninstaller an installation would have written beside it.
+  const PathRules paths = context.Paths();
+  return Proven(context,
+                std::string(paths.FolderPart(remembered)) +
+                    UninstallerFileName(context.language, paths,
+                                        std::string(paths.FileNamePart(remembered))),
+                remembered);
 }
 
 EntryKeyNames ChooseEntryKeys(const RunContext& context,

@@ -28,12 +28,13 @@ struct EarlierInstallation {
 };
 
 // The installation of this title found on the machine. Where to look comes
-// from the uninstall entries of the title (its own key and the one beside
-// another program's, under the package scope's root first and then the
-// other: UninstallString, then the uninstaller beside DisplayIcon and in
-// InstallLocation), then from the remembered file name; the first place
-// that holds an uninstaller of ours of this title (ReadOwnUninstaller) is
-// the installation. An uninstaller that is not is logged as foreign and
+// from the uninstall entries of the title (the UninstallString under its
+// own key and the one beside another program's, under the package scope's
+// root first and then the other), then from the remembered file name (the
+// uninstaller beside it); the first place that holds an uninstaller of ours
+// of this title (ReadOwnUninstaller) is the installation; the screensaver
+// file it stands for is the remembered one or its record's, where it wrote
+// it (OwnScreensaverFile). DisplayIcon and InstallLocation are not read. An uninstaller that is not is logged as foreign and
 // never followed. nullopt when there is none.
 [[nodiscard]] std::optional<EarlierInstallation> FindEarlierInstallation(
     const RunContext& context);

@@ -18,7 +18,6 @@
 #include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
-#include "lang/text.h"
 #include "package/crc32.h"
 #include "package/package_reader.h"
 #include "package/payload_decoder.h"
@@ -108,7 +107,7 @@ class Installation {
   void ShowCopyProgress(ProgressPacer& pacer, int percent);
   // Writes the readme, unless another file than the earlier installation's
   // readme has its name: that one stays and no readme is written.
-  [[nodiscard]] bool WriteReadme(File& source);
+  [[nodiscard]] bool WriteReadme();
   [[nodiscard]] bool WriteUninstaller(File& source);
   // Moves the written files into place, each file it replaces first moved
   // aside; false when one cannot be moved, every file then back as it was.
@@ -246,7 +245,7 @@ CopyOutcome Installation::CopyBlock() {
                                  MessageIcon::kInformation);
     return CopyOutcome::kCopied;
   }
-  if (!WriteReadme(*source) || !WriteUninstaller(*source) || !CommitFiles()) {
+  if (!WriteReadme() || !WriteUninstaller(*source) || !CommitFiles()) {
     return CopyOutcome::kFailed;
   }
   if (context_.flags.QuietMode) {
@@ -326,7 +325,7 @@ void Installation::ShowCopyProgress(ProgressPacer& pacer, int percent) {
   context_.platform.app.ProcessMessages();
 }
 
-bool Installation::WriteReadme(File& source) {
+bool Installation::WriteReadme() {
   if (!HasReadme(context_.record)) return true;
   const std::string path = folder_ + ReadmeFileName(context_.language, context_.Title());
   if (files_.FileExists(path) &&
@@ -335,13 +334,11 @@ bool Installation::WriteReadme(File& source) {
     context_.log.Line(log_words::kFile, log_words::kKept, {path});
     return true;
   }
-  // The text as the uninstaller carries it, which tells its readme from a
-  // file of the same name.
-  std::optional<SetupTexts> texts = ReadSetupTexts(source, context_.PackageEnd, context_.record);
-  if (!texts || !texts->readme) return false;
+  // The readme block in CR LF lines, as the wizard shows it: the text the
+  // uninstaller carries, which tells its readme from a file of that name.
   readme_ = std::make_unique<StagedFile>(files_, path);
   if (!readme_->Create()) return false;
-  const std::string text = WithCrLfLines(*texts->readme);
+  const std::string text = wizard_.Controls().Text(Control::edReadme);
   return readme_->file().Write(text.data(), static_cast<int64_t>(text.size())) ==
          static_cast<int64_t>(text.size());
 }
@@ -357,36 +354,29 @@ bool Installation::WriteUninstaller(File& source) {
 }
 
 bool Installation::CommitFiles() {
-  std::vector<std::string> placed;
   bool complete = true;
   for (StagedFile* staged : {payload_.get(), readme_.get(), uninstaller_.get()}) {
     if (!staged) continue;
     const std::string& path = staged->final_path();
-    if (files_.FileExists(path)) {
-      const std::string aside = AsideName(files_, path);
+    const bool replacing = files_.FileExists(path);
+    if (replacing) {
+      std::string aside = AsideName(files_, path);
       if (aside.empty() || !files_.MoveReplacing(path, aside)) {
         complete = false;
         break;
       }
-      set_aside_.emplace_back(path, aside);
+      set_aside_.emplace_back(path, std::move(aside));
     }
     if (!staged->Commit()) {
       complete = false;
       break;
     }
-    placed.push_back(path);
+    if (!replacing) made_files_.push_back(path);  // Discard deletes these
   }
-  if (complete) {
-    for (const std::string& path : placed) {
-      const bool replaced = std::any_of(set_aside_.begin(), set_aside_.end(),
-                                        [&](const auto& pair) { return pair.first == path; });
-      if (!replaced) made_files_.push_back(path);
-    }
-    return true;
-  }
-  // Back as it was: the new files out, the earlier ones in their places.
-  for (const std::string& path : placed) (void)files_.RemoveFile(path);
+  if (complete) return true;
+  // Back as it was: each replaced file's new version out, the earlier one in.
   for (auto pair = set_aside_.rbegin(); pair != set_aside_.rend(); ++pair) {
+    (void)files_.RemoveFile(pair->first);
     (void)files_.MoveReplacing(pair->second, pair->first);
   }
   set_aside_.clear();

@@ -6,18 +6,27 @@ namespace {
 constexpr char kSwitch[] = "-delfile";
 constexpr char kSameSwitch[] = "-same";
 
-std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+// Appends " VALUE", VALUE in double quotes.
+void AppendQuoted(std::string& parameters, const std::string& value) {
+  parameters += " \"";
+  parameters += value;
+  parameters += '"';
+}
 
 }  // namespace
 
 std::string EncodeDeferredDeletion(const DeferredDeletion& request) {
-  std::string parameters = std::string(kSwitch) + " " + Quoted(request.file);
+  std::string parameters = kSwitch;
+  AppendQuoted(parameters, request.file);
   if (!request.identity.empty()) {
-    parameters += std::string(" ") + kSameSwitch + " " + Quoted(request.identity) + " " +
-                  Quoted(request.title);
+    parameters += ' ';
+    parameters += kSameSwitch;
+    AppendQuoted(parameters, request.identity);
+    AppendQuoted(parameters, request.title);
   }
   if (request.show_message) {
-    parameters += " " + Quoted(request.caption) + " " + Quoted(request.text);
+    AppendQuoted(parameters, request.caption);
+    AppendQuoted(parameters, request.text);
   }
   return parameters;
 }
