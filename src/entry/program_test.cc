@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fake/fake_machine.h"
 #include "fake/package_builder.h"
@@ -288,6 +289,65 @@ TEST(Program, ALogThatCannotBeWrittenChangesNothing) {
                           " -log C:\\Full\\read-only.log"}) {
     SCOPED_TRACE(log);
     EXPECT_EQ(run(log), unlogged);
+  }
+}
+
+// A -log naming a file that is not a log (one the run replaces or deletes,
+// the package itself) is never written to: the log goes beside it, its
+// refusal first, and the run ends as it would without it.
+TEST(Program, ALogNamingAnotherFileGoesBesideIt) {
+  FakeMachine machine;
+  const std::string package =
+      testing::RegisteringPackage().CheckedBytes(PackageFacts{"1.0", "Lumivane", ""});
+  machine.files.AddFile(machine.files.program_path, package);
+  ASSERT_EQ(RunProgram(machine.platform, "setup.exe -quiet C:\\S"), kExitOk);
+  for (const std::string target : {"C:\\S\\Aurora.scr", "C:\\S\\uninstall Aurora.exe",
+                                    "C:\\Downloads\\setup.exe"}) {
+    SCOPED_TRACE(target);
+    const std::string before = machine.files.Contents(target);
+    machine.app = testing::FakeApplication();
+    EXPECT_EQ(RunProgram(machine.platform, "setup.exe -quiet -log \"" + target + "\""), kExitOk);
+    EXPECT_EQ(machine.files.Contents(target), before);
+    const std::vector<std::string> lines = LogLines(machine, target + ".log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "log\trefused\t" + target + "\tnot-a-log");
+    EXPECT_EQ(lines[1].rfind("start\tinstall\t", 0), 0u);
+    EXPECT_EQ(lines.back(), "exit\t0");
+    ASSERT_TRUE(machine.files.RemoveFile(target + ".log"));
+  }
+  // The removal, logging "into" the screensaver it deletes.
+  machine.files.program_path = "C:\\S\\uninstall Aurora.exe";
+  machine.app = testing::FakeApplication();
+  EXPECT_EQ(RunProgram(machine.platform, "x -quiet -log C:\\S\\Aurora.scr"), kExitOk);
+  EXPECT_FALSE(machine.files.HasFile("C:\\S\\Aurora.scr"));
+  EXPECT_EQ(LogLines(machine, "C:\\S\\Aurora.scr.log").back(), "exit\t0");
+}
+
+// A damaged package's log says what is damaged.
+TEST(Program, TheLogNamesTheDamage) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* what;
+  } cases[] = {
+      {"cut before its end signature", [](std::string& bytes) { bytes.resize(bytes.size() / 2); },
+       "end-signature"},
+      {"a flipped readme byte", [](std::string& bytes) { bytes[bytes.find("Read me")] ^= 1; },
+       "blocks-or-record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine machine;
+    std::string bytes =
+        testing::RegisteringPackage().CheckedBytes(PackageFacts{"1.0", "Lumivane", ""});
+    c.damage(bytes);
+    machine.files.AddFile(machine.files.program_path, bytes);
+    EXPECT_EQ(RunProgram(machine.platform, "setup.exe -quiet -log C:\\run.log"),
+              kExitPackageUnreadable);
+    const std::vector<std::string> lines = LogLines(machine, "C:\\run.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
+              std::string("package\tdamaged\tC:\\Downloads\\setup.exe\t") + c.what);
   }
 }
 

@@ -23,86 +23,104 @@ RegistryRoot OtherRoot(RegistryRoot root) {
                                              : RegistryRoot::kLocalMachine;
 }
 
-std::string Folder(const RunContext& context, const std::string& path) {
-  return std::string(context.Paths().FolderPart(path));
+// Whether the entry `key` under `root` names the file `path`.
+bool EntryNames(const RunContext& context, RegistryRoot root, const std::string& key,
+                const std::string& path) {
+  std::optional<std::string> named = EntryUninstaller(context.platform.registry, root, key);
+  return named && ComparablePath(context, *named) == ComparablePath(context, path);
 }
 
-std::optional<EarlierInstallation> FromEntry(const RunContext& context, RegistryRoot root) {
-  Registry& registry = context.platform.registry;
-  const std::string title = context.Title();
-  std::optional<std::string> uninstaller = EntryUninstaller(registry, root, title);
-  if (!uninstaller || !context.platform.files.FileExists(*uninstaller)) return std::nullopt;
-  EarlierInstallation earlier{Folder(context, *uninstaller), *uninstaller,
-                              EntryValue(registry, root, title, "DisplayIcon"), root,
-                              EntryValue(registry, root, title, "DisplayVersion")};
-  if (earlier.screensaver.empty() || !SameFolder(context, Folder(context, earlier.screensaver),
-                                                 earlier.folder)) {
-    earlier.screensaver =
-        earlier.folder +
-        std::string(context.Paths().FileNamePart(FieldText(context.record.ScreensaverFile)));
+// The installation whose uninstaller is `uninstaller`: nullopt unless that
+// is one of ours of this title; a file that is not is logged as foreign.
+std::optional<EarlierInstallation> Proven(const RunContext& context,
+                                          const std::string& uninstaller,
+                                          const std::string& remembered) {
+  if (uninstaller.empty() || !context.platform.files.FileExists(uninstaller)) return std::nullopt;
+  std::optional<OwnUninstaller> own = ReadOwnUninstaller(context, uninstaller, context.Title());
+  if (!own) {
+    context.log.Line(w::kEarlier, w::kForeign, {uninstaller});
+    return std::nullopt;
   }
-  return earlier;
-}
-
-std::optional<EarlierInstallation> FromRememberedFile(const RunContext& context) {
-  FileSystem& files = context.platform.files;
-  const std::string remembered =
-      ReadRememberedFileName(context.platform.registry, context.Title()).value_or("");
-  if (remembered.empty() || !files.FileExists(remembered)) return std::nullopt;
-  const PathRules paths = context.Paths();
-  const std::string folder = Folder(context, remembered);
-  const std::string uninstaller =
-      folder + UninstallerFileName(context.language, paths,
-                                   std::string(paths.FileNamePart(remembered)));
-  if (!files.FileExists(uninstaller)) return std::nullopt;
-  return EarlierInstallation{folder, uninstaller, remembered, std::nullopt, ""};
-}
-
-// The uninstall entry of this title under `root` names `uninstaller`.
-bool EntryNames(const RunContext& context, RegistryRoot root, const std::string& uninstaller) {
-  std::optional<std::string> named =
-      EntryUninstaller(context.platform.registry, root, context.Title());
-  if (!named) return false;
-  FileSystem& files = context.platform.files;
-  const PathRules paths = context.Paths();
-  return paths.LowerAsciiLetters(files.LongPath(files.FullPath(*named))) ==
-         paths.LowerAsciiLetters(files.LongPath(files.FullPath(uninstaller)));
+  return EarlierInstallation{own->folder, own->path,
+                             OwnScreensaverFile(context, *own, {remembered}),
+                             std::move(own->readme), std::nullopt, ""};
 }
 
 // Removes the files of `earlier` and its folder when empty; its screensaver
 // first, and nothing else when that stays.
 FileRemoval RemoveEarlierFiles(const RunContext& context, const EarlierInstallation& earlier) {
   FileSystem& files = context.platform.files;
-  const FileRemoval removal = RemoveScreensaverFile(context, earlier.screensaver);
+  const FileRemoval removal = earlier.screensaver.empty()
+                                  ? FileRemoval::kGone
+                                  : RemoveScreensaverFile(context, earlier.screensaver);
   if (removal == FileRemoval::kKept) return removal;
-  if (HasReadme(context.record)) {
-    (void)files.RemoveFile(earlier.folder + ReadmeFileName(context.language, context.Title()));
-  }
+  const std::string readme = earlier.folder + ReadmeFileName(context.language, context.Title());
+  if (IsOwnReadme(files, readme, earlier.readme)) (void)files.RemoveFile(readme);
   (void)files.RemoveFile(earlier.uninstaller);
   (void)files.RemoveEmptyFolder(std::string(context.Paths().WithoutTrailingBackslash(earlier.folder)));
   return removal;
 }
 
-// A stale entry of this title in `root`: its uninstaller gone, or in the
-// new installation's folder.
-void RemoveStaleEntry(const RunContext& context, RegistryRoot root, const std::string& folder) {
-  Registry& registry = context.platform.registry;
-  std::optional<std::string> named = EntryUninstaller(registry, root, context.Title());
-  if (!named) return;
-  if (!context.platform.files.FileExists(*named) ||
-      SameFolder(context, Folder(context, *named), folder)) {
-    RemoveUninstallEntry(registry, root, context.Title());
+// Removes the entries of this title, but the one this run wrote, that name
+// `uninstaller`.
+void RemoveEntriesNaming(const RunContext& context, const NewInstallation& installed,
+                         const std::string& uninstaller) {
+  const std::string title = context.Title();
+  for (RegistryRoot root : kRoots) {
+    for (const std::string& key : {title, OwnEntryKey(title)}) {
+      if (root == installed.root && key == installed.keys.For(root)) continue;
+      if (EntryNames(context, root, key, uninstaller)) {
+        RemoveUninstallEntry(context.platform.registry, root, key);
+      }
+    }
   }
 }
 
 }  // namespace
 
 std::optional<EarlierInstallation> FindEarlierInstallation(const RunContext& context) {
+  Registry& registry = context.platform.registry;
+  const std::string title = context.Title();
+  const std::string remembered = ReadRememberedFileName(registry, title).value_or("");
   const RegistryRoot first = ScopeRoot(context);
   for (RegistryRoot root : {first, OtherRoot(first)}) {
-    if (std::optional<EarlierInstallation> earlier = FromEntry(context, root)) return earlier;
+    for (const std::string& key : {title, OwnEntryKey(title)}) {
+      std::optional<EarlierInstallation> earlier =
+          Proven(context, EntryUninstaller(registry, root, key).value_or(""), remembered);
+      if (earlier) {
+        earlier->root = root;
+        earlier->version = EntryValue(registry, root, key, "DisplayVersion");
+        return earlier;
+      }
+    }
   }
-  return FromRememberedFile(context);
+  if (remembered.empty()) return std::nullopt;
+  // The uninstaller an installation would have written beside it.
+  const PathRules paths = context.Paths();
+  return Proven(context,
+                std::string(paths.FolderPart(remembered)) +
+                    UninstallerFileName(context.language, paths,
+                                        std::string(paths.FileNamePart(remembered))),
+                remembered);
+}
+
+EntryKeyNames ChooseEntryKeys(const RunContext& context,
+                              const std::optional<EarlierInstallation>& earlier,
+                              const std::string& uninstaller) {
+  const std::string title = context.Title();
+  const auto key_for = [&](RegistryRoot root) {
+    if (!HasUninstallEntry(context.platform.registry, root, title) ||
+        EntryNames(context, root, title, uninstaller) ||
+        (earlier && EntryNames(context, root, title, earlier->uninstaller))) {
+      return title;
+    }
+    context.log.Line(w::kEarlier, w::kBeside,
+                     {std::string(root == RegistryRoot::kLocalMachine ? "HKLM" : "HKCU") +
+                          "\\" + title,
+                      "key=" + OwnEntryKey(title)});
+    return OwnEntryKey(title);
+  };
+  return EntryKeyNames{key_for(RegistryRoot::kLocalMachine), key_for(RegistryRoot::kCurrentUser)};
 }
 
 bool SameFolder(const RunContext& context, const std::string& a, const std::string& b) {
@@ -151,24 +169,16 @@ void LogEarlierInstallation(const RunContext& context, const EarlierInstallation
 
 FileRemoval ReplaceEarlierInstallation(const RunContext& context,
                                        const std::optional<EarlierInstallation>& earlier,
-                                       const std::string& folder,
-                                       std::optional<RegistryRoot> new_root) {
+                                       const NewInstallation& installed) {
   FileRemoval removal = FileRemoval::kGone;
-  if (earlier && !SameFolder(context, earlier->folder, folder)) {
+  if (earlier && !SameFolder(context, earlier->folder, installed.folder)) {
     removal = RemoveEarlierFiles(context, *earlier);
     if (removal != FileRemoval::kKept) {
       context.log.Line(w::kEarlier, w::kRemoved, {earlier->folder, "version=" + earlier->version});
-      for (RegistryRoot root : kRoots) {
-        if (root != new_root && EntryNames(context, root, earlier->uninstaller)) {
-          RemoveUninstallEntry(context.platform.registry, root, context.Title());
-        }
-      }
+      RemoveEntriesNaming(context, installed, earlier->uninstaller);
     }
   }
-  if (!context.record.AddUninstallEntry) return removal;
-  for (RegistryRoot root : kRoots) {
-    if (root != new_root) RemoveStaleEntry(context, root, folder);
-  }
+  if (context.record.AddUninstallEntry) RemoveEntriesNaming(context, installed, installed.uninstaller);
   return removal;
 }
 

@@ -9,23 +9,33 @@
 #include <string>
 
 #include "install/held_file.h"
+#include "install/own_installation.h"
 #include "install/run_context.h"
+#include "install/uninstall_entry.h"
 #include "platform/registry.h"
 
 namespace scrsetup {
 
+// An installation of this title proven ours (own_installation.h).
 struct EarlierInstallation {
   std::string folder;       // its folder, ending with "\"
-  std::string uninstaller;  // its uninstaller (exists)
-  std::string screensaver;  // its screensaver file (may be gone)
-  std::optional<RegistryRoot> root;  // where its uninstall entry is, if any
-  std::string version;               // the entry's DisplayVersion, "" when unknown
+  std::string uninstaller;  // its uninstaller: exists, one of ours, of this title
+  std::string screensaver;  // the screensaver file it wrote (may be gone); "" when
+                            // none can be shown to be its own
+  std::optional<std::string> readme;  // the readme text it wrote, if any
+  std::optional<RegistryRoot> root;   // where an entry naming it is, if any
+  std::string version;                // that entry's DisplayVersion, "" when unknown
 };
 
-// The installation of this title found on the machine: the uninstall entry
-// of the title, under the package scope's root first and then the other,
-// whose uninstaller exists; else the remembered file name, when that file
-// and the uninstaller beside it exist. nullopt when there is none.
+// The installation of this title found on the machine. Where to look comes
+// from the uninstall entries of the title (the UninstallString under its
+// own key and the one beside another program's, under the package scope's
+// root first and then the other), then from the remembered file name (the
+// uninstaller beside it); the first place that holds an uninstaller of ours
+// of this title (ReadOwnUninstaller) is the installation; the screensaver
+// file it stands for is the remembered one or its record's, where it wrote
+// it (OwnScreensaverFile). DisplayIcon and InstallLocation are not read. An uninstaller that is not is logged as foreign and
+// never followed. nullopt when there is none.
 [[nodiscard]] std::optional<EarlierInstallation> FindEarlierInstallation(
     const RunContext& context);
 
@@ -42,14 +52,32 @@ struct EarlierInstallation {
 // being installed over it (allowed: fleets roll back).
 void LogEarlierInstallation(const RunContext& context, const EarlierInstallation& earlier);
 
-// After this run installed into `folder` with its entry under `new_root`:
-// removes `earlier` when it lies in another folder, as its own uninstaller
-// would (screensaver file, held or not; readme; uninstaller; the folder
-// when empty; its entry where the new one did not replace it), and any
-// stale entry of this title in the other root (its uninstaller gone, or in
-// `folder`). The outcome for the earlier screensaver file.
+// The keys this run's entry goes to (uninstall_entry.h): under each root
+// the title's own key when it is free or its entry names `earlier`'s
+// uninstaller or `uninstaller` (this run's); else, as another program's
+// entry holds it, OwnEntryKey(title), which is logged.
+[[nodiscard]] EntryKeyNames ChooseEntryKeys(const RunContext& context,
+                                            const std::optional<EarlierInstallation>& earlier,
+                                            const std::string& uninstaller);
+
+// What this run installed: its folder, its uninstaller and where its entry
+// went (no root when it wrote none).
+struct NewInstallation {
+  const std::string& folder;
+  const std::string& uninstaller;
+  std::optional<RegistryRoot> root;
+  const EntryKeyNames& keys;
+};
+
+// After this run installed `installed`: removes `earlier` when it lies in
+// another folder, as its own uninstaller would (its screensaver file, held
+// or not; its readme when that holds its text; its uninstaller; the folder
+// when empty; the entries naming its uninstaller where the new one did not
+// replace them), and any other entry of this title naming the new
+// uninstaller. Entries naming anything else stay. The outcome for the
+// earlier screensaver file.
 [[nodiscard]] FileRemoval ReplaceEarlierInstallation(
     const RunContext& context, const std::optional<EarlierInstallation>& earlier,
-    const std::string& folder, std::optional<RegistryRoot> new_root);
+    const NewInstallation& installed);
 
 }  // namespace scrsetup

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,26 +113,32 @@ TEST(EarlierInstallation, TheWizardStartsInTheEarlierFolder) {
   }
 }
 
-// An entry of this title in the other root that names the new folder, or
-// an uninstaller that is gone, is stale and goes.
-TEST(EarlierInstallation, StaleEntriesInTheOtherRootGo) {
+// An entry of this title in the other root that names the new uninstaller
+// is a duplicate and goes; one naming a file that is gone, or not ours,
+// cannot be shown to be ours and stays.
+TEST(EarlierInstallation, OnlyEntriesNamingTheNewUninstallerGo) {
   struct Case {
     const char* name;
     const char* other_uninstaller;
-    bool other_exists;
+    const char* other_contents;  // nullptr: no such file
+    bool stays;
   } cases[] = {
-      {"same folder", "C:\\Savers\\uninstall Aurora.exe", true},
-      {"uninstaller gone", "D:\\Gone\\uninstall Aurora.exe", false},
+      {"names the new uninstaller", "C:\\Savers\\uninstall Aurora.exe", nullptr, false},
+      {"uninstaller gone", "D:\\Gone\\uninstall Aurora.exe", nullptr, true},
+      {"someone else's file", "D:\\Other\\uninstall Aurora.exe", "MZ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeMachine machine;
-    if (c.other_exists) machine.files.AddFile(c.other_uninstaller, "MZ");
+    if (c.other_contents) machine.files.AddFile(c.other_uninstaller, c.other_contents);
     machine.registry.SetString(RegistryRoot::kCurrentUser, kEntryKey, "UninstallString",
                                std::string("\"") + c.other_uninstaller + "\"");
     ASSERT_EQ(RunSetup(machine, "1.0", "-quiet C:\\Savers"), kExitOk);
-    EXPECT_FALSE(machine.registry.HasKey(RegistryRoot::kCurrentUser, kEntryKey));
+    EXPECT_EQ(machine.registry.HasKey(RegistryRoot::kCurrentUser, kEntryKey), c.stays);
     EXPECT_EQ(Entry(machine, RegistryRoot::kLocalMachine, "DisplayVersion"), "1.0");
+    if (c.other_contents) {
+      EXPECT_EQ(machine.files.Contents(c.other_uninstaller), c.other_contents);
+    }
   }
 }
 
@@ -174,6 +181,49 @@ TEST(EarlierInstallation, AReinstallationEndsTheScreensaverItReplaces) {
               endable ? "screensaver 1.1" : "screensaver 1.0");
     EXPECT_EQ(Entry(machine, RegistryRoot::kLocalMachine, "DisplayVersion"), endable ? "1.1" : "1.0");
   }
+}
+
+// A reinstallation whose files cannot all be moved into place (the earlier
+// uninstaller runs, its question open) puts back every file it replaced:
+// the earlier installation byte for byte, with its entry.
+TEST(EarlierInstallation, AFailedReinstallationPutsEveryFileBack) {
+  FakeMachine machine;
+  ASSERT_EQ(RunSetup(machine, "1.0", "-quiet D:\\Old"), kExitOk);
+  const auto contents = [&machine] {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : machine.files.AllFiles()) {
+      if (path != kSetup) files[path] = machine.files.Contents(path);
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> before = contents();
+  ++machine.files.Entry("D:\\Old\\uninstall Aurora.exe").open_count;
+  EXPECT_EQ(RunSetup(machine, "1.1", "-quiet"), kExitInstallFailed);
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(Entry(machine, RegistryRoot::kLocalMachine, "DisplayVersion"), "1.0");
+}
+
+// A removal followed by a reinstallation before the removal's temporary
+// copy has run: the copy deletes the uninstaller it was started for, never
+// the one the reinstallation wrote, and the new entry names a file that is
+// there.
+TEST(EarlierInstallation, TheRemovalsCopyKeepsANewInstallationsUninstaller) {
+  FakeMachine machine;
+  ASSERT_EQ(RunSetup(machine, "1.0", "-quiet D:\\Old"), kExitOk);
+  machine.files.program_path = "D:\\Old\\uninstall Aurora.exe";
+  machine.app = testing::FakeApplication();
+  ASSERT_EQ(RunProgram(machine.platform, "x -quiet"), kExitOk);
+  ASSERT_FALSE(machine.shell.requests.empty());
+  const testing::ShellRequest copy = machine.shell.requests.back();
+  ASSERT_EQ(RunSetup(machine, "1.0", "-quiet D:\\Old"), kExitOk);
+  const std::string command = Entry(machine, RegistryRoot::kLocalMachine, "UninstallString");
+  const std::string uninstaller = command.substr(1, command.size() - 2);
+  const std::string bytes = machine.files.Contents(uninstaller);
+  machine.files.program_path = copy.file;
+  machine.app = testing::FakeApplication();
+  ASSERT_EQ(RunProgram(machine.platform, "copy.exe " + copy.parameters), kExitOk);
+  ASSERT_TRUE(machine.files.HasFile(uninstaller));
+  EXPECT_EQ(machine.files.Contents(uninstaller), bytes);
 }
 
 TEST(EarlierInstallation, VersionsCompareByNumberedParts) {

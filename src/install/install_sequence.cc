@@ -9,6 +9,7 @@
 #include "install/earlier_installation.h"
 #include "install/failure_report.h"
 #include "install/held_file.h"
+#include "install/own_installation.h"
 #include "install/progress_pacer.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
@@ -104,10 +105,15 @@ class Installation {
                                               PayloadCheck& check);
   // Does the window work `pacer` finds due for the bar at `percent`.
   void ShowCopyProgress(ProgressPacer& pacer, int percent);
+  // Writes the readme, unless another file than the earlier installation's
+  // readme has its name: that one stays and no readme is written.
   [[nodiscard]] bool WriteReadme();
   [[nodiscard]] bool WriteUninstaller(File& source);
-  // Moves the written files into place; false when one cannot be moved.
+  // Moves the written files into place, each file it replaces first moved
+  // aside; false when one cannot be moved, every file then back as it was.
   [[nodiscard]] bool CommitFiles();
+  // Deletes the files CommitFiles moved aside.
+  void DropSetAside();
   // After a folder or copy error: removes what this run made.
   void Discard();
   // The uninstall entry and the shortcuts the record asks for.
@@ -128,6 +134,9 @@ class Installation {
   std::vector<std::string> made_files_;       // moved into place where no file stood
   std::optional<EarlierInstallation> earlier_;
   std::optional<RegistryRoot> entry_root_;  // where this run's entry went
+  EntryKeyNames entry_keys_;                // under which key
+  // Files replaced by CommitFiles, each with the name it was moved aside to.
+  std::vector<std::pair<std::string, std::string>> set_aside_;
   bool restart_needed_ = false;
   std::unique_ptr<StagedFile> payload_;
   std::unique_ptr<StagedFile> readme_;
@@ -156,9 +165,13 @@ InstallResult Installation::Run() {
   if (outcome != CopyOutcome::kCopied) {
     Discard();
   } else if (!preview_) {
+    DropSetAside();
     Register();
-    restart_needed_ = ReplaceEarlierInstallation(context_, earlier_, folder_, entry_root_) ==
-                      FileRemoval::kScheduled;
+    const std::string uninstaller = UninstallerPath();
+    restart_needed_ =
+        ReplaceEarlierInstallation(context_, earlier_,
+                                   NewInstallation{folder_, uninstaller, entry_root_, entry_keys_}) ==
+        FileRemoval::kScheduled;
   }
   return Finish(outcome);
 }
@@ -191,10 +204,13 @@ std::optional<std::string_view> Installation::PrepareFolder() {
 std::optional<std::string_view> Installation::SettleTargetName() {
   std::string target_path =
       folder_ + std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
-  ChooseTargetFileName(
-      files_, paths_,
-      ReadRememberedFileName(context_.platform.registry, context_.Title()).value_or(""),
-      target_path, folder_);
+  // Only the earlier installation's own files in this folder are replaced;
+  // a name any other file holds is numbered instead.
+  ReplaceableFiles own;
+  if (earlier_ && SameFolder(context_, earlier_->folder, folder_)) {
+    own = ReplaceableFiles{earlier_->screensaver, earlier_->uninstaller};
+  }
+  ChooseTargetFileName(files_, paths_, context_.language, own, target_path, folder_);
   name_ = std::string(paths_.FileNamePart(target_path));
   installed_path_ = files_.FullPath(folder_ + name_);
   if (preview_) return std::nullopt;
@@ -229,7 +245,9 @@ CopyOutcome Installation::CopyBlock() {
                                  MessageIcon::kInformation);
     return CopyOutcome::kCopied;
   }
-  if (!WriteReadme() || !WriteUninstaller(*source) || !CommitFiles()) return CopyOutcome::kFailed;
+  if (!WriteReadme() || !WriteUninstaller(*source) || !CommitFiles()) {
+    return CopyOutcome::kFailed;
+  }
   if (context_.flags.QuietMode) {
     // Nothing opens: the system's screensaver and its settings stay as they were.
     context_.log.Line(log_words::kVerb, log_words::kSkipped, {"install", folder_ + name_});
@@ -309,10 +327,18 @@ void Installation::ShowCopyProgress(ProgressPacer& pacer, int percent) {
 
 bool Installation::WriteReadme() {
   if (!HasReadme(context_.record)) return true;
-  readme_ = std::make_unique<StagedFile>(
-      files_, folder_ + ReadmeFileName(context_.language, context_.Title()));
+  const std::string path = folder_ + ReadmeFileName(context_.language, context_.Title());
+  if (files_.FileExists(path) &&
+      !(earlier_ && SameFolder(context_, earlier_->folder, folder_) &&
+        IsOwnReadme(files_, path, earlier_->readme))) {
+    context_.log.Line(log_words::kFile, log_words::kKept, {path});
+    return true;
+  }
+  // The readme block in CR LF lines, as the wizard shows it: the text the
+  // uninstaller carries, which tells its readme from a file of that name.
+  readme_ = std::make_unique<StagedFile>(files_, path);
   if (!readme_->Create()) return false;
-  std::string text = wizard_.Controls().Text(Control::edReadme);
+  const std::string text = wizard_.Controls().Text(Control::edReadme);
   return readme_->file().Write(text.data(), static_cast<int64_t>(text.size())) ==
          static_cast<int64_t>(text.size());
 }
@@ -328,13 +354,43 @@ bool Installation::WriteUninstaller(File& source) {
 }
 
 bool Installation::CommitFiles() {
+  bool complete = true;
   for (StagedFile* staged : {payload_.get(), readme_.get(), uninstaller_.get()}) {
     if (!staged) continue;
-    const bool replacing = files_.FileExists(staged->final_path());
-    if (!staged->Commit()) return false;
-    if (!replacing) made_files_.push_back(staged->final_path());
+    const std::string& path = staged->final_path();
+    const bool replacing = files_.FileExists(path);
+    if (replacing) {
+      std::string aside = AsideName(files_, path);
+      if (aside.empty() || !files_.MoveReplacing(path, aside)) {
+        complete = false;
+        break;
+      }
+      set_aside_.emplace_back(path, std::move(aside));
+    }
+    if (!staged->Commit()) {
+      complete = false;
+      break;
+    }
+    if (!replacing) made_files_.push_back(path);  // Discard deletes these
   }
-  return true;
+  if (complete) return true;
+  // Back as it was: each replaced file's new version out, the earlier one in.
+  for (auto pair = set_aside_.rbegin(); pair != set_aside_.rend(); ++pair) {
+    (void)files_.RemoveFile(pair->first);
+    (void)files_.MoveReplacing(pair->second, pair->first);
+  }
+  set_aside_.clear();
+  return false;
+}
+
+void Installation::DropSetAside() {
+  for (const auto& [path, aside] : set_aside_) {
+    // A file still held (a screensaver shown meanwhile) goes at the next restart.
+    if (!files_.RemoveFile(aside) && files_.FileExists(aside)) {
+      (void)files_.DeleteAtRestart(aside);
+    }
+  }
+  set_aside_.clear();
 }
 
 void Installation::Discard() {
@@ -363,8 +419,9 @@ void Installation::Register() {
     UninstallEntryDetails details{files_.FullPath(screensaver_path), location,
                                   static_cast<uint32_t>((payload_bytes_ + 1023) / 1024),
                                   context_.check.block.facts, FieldText(record.WebAddress)};
+    entry_keys_ = ChooseEntryKeys(context_, earlier_, UninstallerPath());
     entry_root_ = WriteUninstallEntry(platform.registry, context_.check.block.scope, title,
-                                      UninstallerPath(), details);
+                                      entry_keys_, UninstallerPath(), details);
   }
   const LinkFolders links = InstallationLinkFolders(platform.session, context_.check.block.scope);
   if (record.CreateProgramGroup) {
@@ -386,6 +443,8 @@ InstallResult Installation::Finish(CopyOutcome outcome) {
     }
     if (!HasReadme(context_.record)) wizard_.SelectPage(kFinishedPage);
   } else if (outcome == CopyOutcome::kDamaged) {
+    context_.log.Line(log_words::kPackage, log_words::kDamaged,
+                      {files_.ProgramPath(), "payload"});
     ReportFailure(context_, context_.Translate(kTextCorrupted));
     wizard_.Controls().Close();
   } else {

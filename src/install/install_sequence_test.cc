@@ -541,8 +541,9 @@ TEST(Installation, AFailedReinstallKeepsTheEarlierInstallation) {
        "There was an error installing Aurora. Installation is not complete."},
       {"uninstaller in use at the move",
        [](FakeMachine& m) {
-         m.files.on_move = [&m](const std::string&, const std::string& to) {
-           if (to == "C:\\S\\uninstall Aurora.exe") m.files.Entry(to).open_count = 1;
+         // The earlier uninstaller runs (its question open) as its turn comes.
+         m.files.on_move = [&m](const std::string& from, const std::string&) {
+           if (from == "C:\\S\\uninstall Aurora.exe") m.files.Entry(from).open_count = 1;
          };
        },
        "There was an error installing Aurora. Installation is not complete."},
@@ -567,12 +568,10 @@ TEST(Installation, AFailedReinstallKeepsTheEarlierInstallation) {
     ASSERT_EQ(machine.dialogs.shown.size(), 1u);
     EXPECT_EQ(machine.dialogs.shown[0].text, c.message);
     EXPECT_EQ(machine.files.AllFiles(), files);
-    // A move that fails after the screensaver's and readme's have been made
-    // leaves those two complete in their new version beside the earlier
-    // uninstaller, which removes them as well.
-    const bool moved_before = std::string(c.name) == "uninstaller in use at the move";
-    EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora.scr"), moved_before ? second.payload : first.payload);
-    EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora Readme.txt"), moved_before ? second.readme : first.readme);
+    // A move that fails after the screensaver and readme were replaced puts
+    // both back: the earlier installation byte for byte.
+    EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora.scr"), first.payload);
+    EXPECT_EQ(machine.files.Contents("C:\\S\\Aurora Readme.txt"), first.readme);
     EXPECT_EQ(StringValue(machine, RegistryRoot::kLocalMachine, kEntryKey, "UninstallString"), entry);
     EXPECT_EQ(StringValue(machine, RegistryRoot::kCurrentUser, kSettingsKey, "FileName_"), "C:\\S\\Aurora.scr");
   }
@@ -655,10 +654,13 @@ TEST(Installation, ReinstallingOverwritesOrPicksANumberedName) {
     const char* folder;
     const char* installed;
   } cases[] = {
-      {"same folder overwrites", "Aurora.scr", {"C:\\S\\Aurora.scr"}, "C:\\S\\Aurora.scr", "C:\\S",
-       "C:\\S\\Aurora.scr"},
-      {"same folder, numbered earlier", "Aurora.scr", {"C:\\S\\Aurora.scr", "C:\\S\\Aurora1.scr"},
-       "C:\\S\\Aurora1.scr", "C:\\S", "C:\\S\\Aurora1.scr"},
+      // A remembered name is a hint: without an uninstaller of ours beside
+      // it, the file there is someone else's and stays.
+      {"remembered, no uninstaller of ours", "Aurora.scr", {"C:\\S\\Aurora.scr"},
+       "C:\\S\\Aurora.scr", "C:\\S", "C:\\S\\Aurora1.scr"},
+      {"remembered numbered, no uninstaller of ours", "Aurora.scr",
+       {"C:\\S\\Aurora.scr", "C:\\S\\Aurora1.scr"}, "C:\\S\\Aurora1.scr", "C:\\S",
+       "C:\\S\\Aurora2.scr"},
       {"remembered elsewhere", "Aurora.scr", {"C:\\S\\Aurora.scr"}, "C:\\T\\Aurora.scr", "C:\\S",
        "C:\\S\\Aurora1.scr"},
       {"remembered in other letter case", "Aurora.scr", {"C:\\S\\Aurora.scr"}, "c:\\s\\Aurora.scr",

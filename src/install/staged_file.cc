@@ -17,9 +17,14 @@ StagedFile::~StagedFile() {
   if (!committed_ && !temporary_path_.empty()) (void)files_.RemoveFile(temporary_path_);
 }
 
+// `path` followed by `suffix` and a number from 0 to kTemporaryNames - 1.
+std::string NumberedName(const std::string& path, const char* suffix, int number) {
+  return path + suffix + std::to_string(number);
+}
+
 bool StagedFile::Create() {
   for (int number = 0; number < kTemporaryNames; ++number) {
-    std::string candidate = final_path_ + ".~" + std::to_string(number);
+    std::string candidate = NumberedName(final_path_, ".~", number);
     if (files_.FileExists(candidate)) continue;
     file_ = files_.CreateNew(candidate);
     if (file_) {
@@ -36,6 +41,14 @@ bool StagedFile::Commit() {
   file_.reset();
   committed_ = files_.MoveReplacing(temporary_path_, final_path_);
   return committed_;
+}
+
+std::string AsideName(FileSystem& files, const std::string& path) {
+  for (int number = 0; number < kTemporaryNames; ++number) {
+    std::string candidate = NumberedName(path, ".~old", number);
+    if (!files.FileExists(candidate)) return candidate;
+  }
+  return "";
 }
 
 }  // namespace scrsetup

@@ -38,4 +38,9 @@ class StagedFile {
   bool committed_ = false;
 };
 
+// A free name beside `path` to move an existing file aside to: `path`
+// followed by ".~oldN", the first N from 0 to 99 that names no file; "" when
+// none is free.
+[[nodiscard]] std::string AsideName(FileSystem& files, const std::string& path);
+
 }  // namespace scrsetup

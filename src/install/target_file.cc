@@ -4,14 +4,27 @@
 
 namespace scrsetup {
 
-void ChooseTargetFileName(FileSystem& files, const PathRules& paths, const std::string& remembered,
+void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
+                          const LanguageTable& language, const ReplaceableFiles& own,
                           std::string& target_path, const std::string& folder) {
-  if (!files.FileExists(target_path)) return;
-  if (!remembered.empty() && paths.FolderPart(remembered) == folder) {
-    target_path = remembered;
+  const auto same = [&](const std::string& path, const std::string& owned) {
+    const auto form = [&](const std::string& p) {
+      return paths.LowerAsciiLetters(files.LongPath(files.FullPath(p)));
+    };
+    return !owned.empty() && form(path) == form(owned);
+  };
+  const auto free = [&](const std::string& name) {
+    const std::string uninstaller = folder + UninstallerFileName(language, paths, name);
+    return (!files.FileExists(folder + name) || same(folder + name, own.screensaver)) &&
+           (!files.FileExists(uninstaller) || same(uninstaller, own.uninstaller));
+  };
+  const std::string earlier(paths.FileNamePart(own.screensaver));
+  if (!earlier.empty() && same(folder + earlier, own.screensaver) && free(earlier)) {
+    target_path = folder + earlier;
     return;
   }
   const std::string name(paths.FileNamePart(target_path));
+  if (free(name)) return;
   const std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : name;
   std::string base = name.substr(0, name.size() - extension.size());
   for (int number = 1;; ++number) {
@@ -19,7 +32,7 @@ void ChooseTargetFileName(FileSystem& files, const PathRules& paths, const std::
     if (digits.size() >= 8) return;
     while (base.size() + digits.size() > 8) base = std::string(paths.WithoutLastCharacter(base));
     target_path = folder + base + digits + extension;
-    if (!files.FileExists(target_path)) return;
+    if (free(base + digits + extension)) return;
   }
 }
 

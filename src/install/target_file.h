@@ -11,15 +11,27 @@
 
 namespace scrsetup {
 
-// Settles the screensaver's target path. While `target_path` names an
-// existing file, a remembered path in the same folder (`folder`, compared
-// case-sensitively) is reused, so a reinstallation overwrites its earlier
-// file; otherwise the first free numbered name is taken: the base before
-// the last 4 characters is cut so base and number fit 8 characters
-// (Aurora.scr -> Aurora1.scr, Longname.scr -> Longnam1.scr, Longna10.scr);
-// the cut drops whole characters, never half of a double-byte one.
-// Numbers stop at 9,999,999; the last name tried then stays.
-void ChooseTargetFileName(FileSystem& files, const PathRules& paths, const std::string& remembered,
+// The files an installation into a folder may replace there: those of the
+// earlier installation of its title in that folder, proven its own
+// (own_installation.h); "" for none.
+struct ReplaceableFiles {
+  std::string screensaver;
+  std::string uninstaller;
+};
+
+// Settles the screensaver's target path in `folder` (ending with "\"). A
+// name is free when neither the screensaver file nor the uninstaller that
+// would be written beside it (UninstallerFileName) is a file, unless that
+// file is one of `own` (paths compared in long form, letter case aside).
+// The earlier screensaver of `own` is taken when it lies in `folder`, so a
+// reinstallation replaces its earlier file; else `target_path` when free;
+// else the first free numbered name: the base before the last 4 characters
+// is cut so base and number fit 8 characters (Aurora.scr -> Aurora1.scr,
+// Longname.scr -> Longnam1.scr, Longna10.scr); the cut drops whole
+// characters, never half of a double-byte one. Numbers stop at 9,999,999;
+// the last name tried then stays.
+void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
+                          const LanguageTable& language, const ReplaceableFiles& own,
                           std::string& target_path, const std::string& folder);
 
 // "uninstall <Name>.exe" with the translated word lowered (A to Z only, in

@@ -52,7 +52,7 @@ TEST(TargetFile, DoubleByteCharactersStayWhole) {
   const std::string name = "\x83\x41\x83\x41\x83\x41\x83\x41.scr";  // 4 characters, 8 bytes
   files.AddFile(folder + name, "old");
   std::string target = folder + name;
-  ChooseTargetFileName(files, paths, "", target, folder);
+  ChooseTargetFileName(files, paths, japanese, {}, target, folder);
   EXPECT_EQ(target, folder + "\x83\x41\x83\x41\x83\x41" "1.scr");
 }
 

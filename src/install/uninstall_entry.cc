@@ -3,15 +3,16 @@
 namespace scrsetup {
 namespace {
 
-std::string EntryKey(const std::string& title) {
-  return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title;
+std::string EntryKey(const std::string& key) {
+  return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + key;
 }
 
 // Writes the entry under `root`; false when the root refuses it (the key
 // cannot be created or its first value written).
 bool WriteEntryUnder(Registry& registry, RegistryRoot root, const std::string& title,
-                     const std::string& uninstaller_path, const UninstallEntryDetails& details) {
-  std::unique_ptr<RegistryKey> key = registry.Create(root, EntryKey(title));
+                     const EntryKeyNames& keys, const std::string& uninstaller_path,
+                     const UninstallEntryDetails& details) {
+  std::unique_ptr<RegistryKey> key = registry.Create(root, EntryKey(keys.For(root)));
   if (!key || !key->WriteString("DisplayName", title)) return false;
   // Each write runs only while the ones before it succeeded.
   const auto write_text = [&](const char* name, const std::string& value) {
@@ -33,31 +34,40 @@ bool WriteEntryUnder(Registry& registry, RegistryRoot root, const std::string& t
 
 }  // namespace
 
+std::string OwnEntryKey(const std::string& title) { return kOwnEntryKeyPrefix + title; }
+
 std::optional<RegistryRoot> WriteUninstallEntry(Registry& registry, InstallScope scope,
                                                 const std::string& title,
+                                                const EntryKeyNames& keys,
                                                 const std::string& uninstaller_path,
                                                 const UninstallEntryDetails& details) {
   if (scope == InstallScope::kMachine &&
-      WriteEntryUnder(registry, RegistryRoot::kLocalMachine, title, uninstaller_path, details)) {
+      WriteEntryUnder(registry, RegistryRoot::kLocalMachine, title, keys, uninstaller_path,
+                      details)) {
     return RegistryRoot::kLocalMachine;
   }
-  if (WriteEntryUnder(registry, RegistryRoot::kCurrentUser, title, uninstaller_path, details)) {
+  if (WriteEntryUnder(registry, RegistryRoot::kCurrentUser, title, keys, uninstaller_path,
+                      details)) {
     return RegistryRoot::kCurrentUser;
   }
   return std::nullopt;
 }
 
-std::string EntryValue(Registry& registry, RegistryRoot root, const std::string& title,
+bool HasUninstallEntry(Registry& registry, RegistryRoot root, const std::string& key) {
+  return registry.Open(root, EntryKey(key)) != nullptr;
+}
+
+std::string EntryValue(Registry& registry, RegistryRoot root, const std::string& entry,
                        const std::string& name) {
-  std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(title));
+  std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(entry));
   std::string value;
   if (!key || key->ReadString(name, &value) != ValueRead::kString) return "";
   return value;
 }
 
 std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot root,
-                                            const std::string& title) {
-  std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(title));
+                                            const std::string& entry) {
+  std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(entry));
   std::string command;
   if (!key || key->ReadString("UninstallString", &command) != ValueRead::kString) {
     return std::nullopt;
@@ -67,8 +77,8 @@ std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot roo
   return command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
 }
 
-void RemoveUninstallEntry(Registry& registry, RegistryRoot root, const std::string& title) {
-  (void)registry.DeleteTree(root, EntryKey(title));
+void RemoveUninstallEntry(Registry& registry, RegistryRoot root, const std::string& key) {
+  (void)registry.DeleteTree(root, EntryKey(key));
 }
 
 }  // namespace scrsetup

@@ -1,5 +1,6 @@
 // The system's uninstall entry for an installed screensaver: the key
-// Software\Microsoft\Windows\CurrentVersion\Uninstall\<Title>, under
+// Software\Microsoft\Windows\CurrentVersion\Uninstall\<Title> (or, beside
+// another program's entry of that name, ScrSetup.<Title>), under
 // HKEY_LOCAL_MACHINE for an installation for every user and under
 // HKEY_CURRENT_USER for one for this user alone.
 #pragma once
@@ -17,6 +18,20 @@ namespace scrsetup {
 // another program's entry, ours is written under the title with this prefix
 // ("ScrSetup.Aurora"), so both programs stay removable.
 inline constexpr char kOwnEntryKeyPrefix[] = "ScrSetup.";
+
+// The names the entry of `title` may have under the Uninstall key: the
+// title, then kOwnEntryKeyPrefix + title. The functions below take one of
+// them as `key`.
+[[nodiscard]] std::string OwnEntryKey(const std::string& title);
+
+// The key the entry goes to under each root.
+struct EntryKeyNames {
+  std::string machine;  // under HKEY_LOCAL_MACHINE
+  std::string user;     // under HKEY_CURRENT_USER
+  const std::string& For(RegistryRoot root) const {
+    return root == RegistryRoot::kLocalMachine ? machine : user;
+  }
+};
 
 // What the list of programs shows besides the name and the uninstaller.
 struct UninstallEntryDetails {
@@ -39,24 +54,31 @@ struct UninstallEntryDetails {
 // as a user-scope package's always, under HKEY_CURRENT_USER.
 // Best-effort: otherwise the first failed write ends it silently. The root
 // the entry went to; nullopt when neither took it.
-std::optional<RegistryRoot> WriteUninstallEntry(Registry& registry, InstallScope scope, const std::string& title,
-                         const std::string& uninstaller_path,
-                         const UninstallEntryDetails& details);
+// The key is `keys.For(root)`.
+std::optional<RegistryRoot> WriteUninstallEntry(Registry& registry, InstallScope scope,
+                                                const std::string& title,
+                                                const EntryKeyNames& keys,
+                                                const std::string& uninstaller_path,
+                                                const UninstallEntryDetails& details);
 
-// The uninstaller named by the UninstallString of the entry of `title`
+// The uninstaller named by the UninstallString of the entry `key`
 // under `root`: the text between its leading pair of double quotes, or the
 // whole value when it does not start with one. nullopt when there is no
 // such entry or value.
 [[nodiscard]] std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot root,
-                                                          const std::string& title);
+                                                          const std::string& key);
 
-// The text value `name` of the entry of `title` under `root`; "" when
-// there is no such entry or value.
+// Whether the entry `key` exists under `root`.
+[[nodiscard]] bool HasUninstallEntry(Registry& registry, RegistryRoot root,
+                                     const std::string& key);
+
+// The text value `name` of the entry `key` under `root`; "" when there is
+// no such entry or value.
 [[nodiscard]] std::string EntryValue(Registry& registry, RegistryRoot root,
-                                     const std::string& title, const std::string& name);
+                                     const std::string& key, const std::string& name);
 
-// Deletes the entry's key under `root` with everything under it; failures
+// Deletes the entry `key` under `root` with everything under it; failures
 // are ignored.
-void RemoveUninstallEntry(Registry& registry, RegistryRoot root, const std::string& title);
+void RemoveUninstallEntry(Registry& registry, RegistryRoot root, const std::string& key);
 
 }  // namespace scrsetup

@@ -83,6 +83,11 @@ class FileSystem {
   virtual std::string LongPath(const std::string& path) = 0;
   // Full path of the running program's own file.
   virtual std::string ProgramPath() = 0;
+  // What tells the existing file `path` apart from every other file of the
+  // machine while it exists, the same after a rename (on Windows the
+  // volume's serial number and the file's index): a file written anew at
+  // the same path has another. "" when the system cannot tell.
+  virtual std::string FileIdentity(const std::string& path) = 0;
 };
 
 }  // namespace scrsetup

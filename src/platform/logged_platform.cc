@@ -100,6 +100,7 @@ class LoggedPlatform::Files final : public FileSystem {
   std::string ShortPath(const std::string& path) override { return inner_.ShortPath(path); }
   std::string LongPath(const std::string& path) override { return inner_.LongPath(path); }
   std::string ProgramPath() override { return inner_.ProgramPath(); }
+  std::string FileIdentity(const std::string& path) override { return inner_.FileIdentity(path); }
 
  private:
   bool Logged(bool done, std::string_view step, std::string_view outcome,

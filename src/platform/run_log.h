@@ -16,12 +16,26 @@
 //   process  ended|kept         ID  IMAGE
 //   verb     run|skipped        VERB  PATH
 //   earlier  found|older|removed  FOLDER  version=V
+//   earlier  foreign            UNINSTALLER   (named by the machine, not ours:
+//                               never followed, replaced or deleted)
+//   earlier  beside             ROOT\TITLE  key=ScrSetup.TITLE   (another
+//                               program's entry holds the title's key; ours
+//                               goes under the key beside it)
+//   package  damaged            PACKAGE  WHAT  (what the damaged package
+//                               lacks: PackageDamage below)
+//   log      refused            PATH  not-a-log
 //   exit     CODE
 //
 // "scheduled" is a deletion left to the next restart; "kept" a file or
 // process that could be neither removed nor scheduled. mode is one of
 // wizard, silent, quiet, preview. A log that cannot be opened or written
 // is dropped without a word: it never changes what the run does.
+//
+// The log is written only to a file that is missing, empty or a log
+// already. Any other file of that name (the package itself, a file the run
+// installs, replaces or deletes) is never touched: the log then goes to
+// RefusedLogPath(PATH), its first line "log refused PATH not-a-log", or,
+// when that too names another file, nowhere.
 #pragma once
 
 #include <initializer_list>
@@ -45,6 +59,8 @@ inline constexpr std::string_view kProcess = "process";
 inline constexpr std::string_view kVerb = "verb";
 inline constexpr std::string_view kEarlier = "earlier";
 inline constexpr std::string_view kExit = "exit";
+inline constexpr std::string_view kLog = "log";
+inline constexpr std::string_view kPackage = "package";
 
 inline constexpr std::string_view kInstall = "install";
 inline constexpr std::string_view kUninstall = "uninstall";
@@ -60,13 +76,22 @@ inline constexpr std::string_view kRun = "run";
 inline constexpr std::string_view kSkipped = "skipped";
 inline constexpr std::string_view kFound = "found";
 inline constexpr std::string_view kOlder = "older";
+inline constexpr std::string_view kForeign = "foreign";
+inline constexpr std::string_view kRefused = "refused";
+inline constexpr std::string_view kDamaged = "damaged";
+inline constexpr std::string_view kBeside = "beside";
 }  // namespace log_words
+
+// Where the log goes when its own path names a file that is not a log:
+// the path followed by ".log".
+[[nodiscard]] std::string RefusedLogPath(const std::string& path);
 
 class RunLog {
  public:
   // No log: every line is dropped.
   RunLog() = default;
-  // Appends to `path`, creating it when missing. A path that cannot be
+  // Appends to `path`, creating it when missing; to RefusedLogPath(path)
+  // when another file has that name (see above). A path that cannot be
   // opened gives a log that drops every line.
   RunLog(FileSystem& files, Session& session, const std::string& path);
   RunLog(const RunLog&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/fake_machine.h"
+#include "entry/command_line.h"
 #include "entry/program.h"
 
 namespace scrsetup {
@@ -81,6 +82,51 @@ TEST_F(FinishUninstallTest, AFileThatNeverGoesIsLeftToTheNextRestart) {
   EXPECT_LE(machine_.system.now - 1000, kDeleteRetryLimitMs + kDeleteRetryPauseMs);
   EXPECT_EQ(machine_.files.scheduled_deletions, (std::vector<std::string>{kTarget, kCopy}));
   EXPECT_EQ(machine_.dialogs.shown.size(), 1u);
+}
+
+// With "-same", the copy deletes the uninstaller only while it holds the
+// title's lock and the file is still the one it was started for: a
+// reinstallation that wrote a new uninstaller at that path meanwhile keeps
+// it, and one still writing is waited for.
+TEST_F(FinishUninstallTest, OnlyTheSameFileGoesAndOnlyUnderTheTitlesLock) {
+  const std::string lock = "Global\\ScrSetup.title.aurora";
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "a new uninstaller at the path" : "the same file");
+    machine_.files.AddFile(kTarget, "uninstaller 1.0");
+    const std::string identity = machine_.files.FileIdentity(kTarget);
+    machine_.locks.held.insert(lock);  // an installation runs
+    machine_.system.sleeps = 0;
+    machine_.system.on_sleep = [&] {
+      if (machine_.system.sleeps != 2) return;
+      if (replaced) machine_.files.AddFile(kTarget, "uninstaller 1.0");  // same bytes, new file
+      machine_.locks.held.erase(lock);
+    };
+    machine_.files.scheduled_deletions.clear();
+    Run("-delfile C:\\Savers\\UNINST~1.EXE -same " + identity + " Aurora C T");
+    EXPECT_EQ(machine_.files.HasFile(kTarget), replaced);
+    EXPECT_EQ(machine_.system.sleeps, 2u);
+    EXPECT_EQ(machine_.files.scheduled_deletions, std::vector<std::string>{kCopy});
+    EXPECT_EQ(machine_.dialogs.shown.back().text, "T");
+  }
+}
+
+TEST_F(FinishUninstallTest, RequestsWithTheIdentityReadBack) {
+  DeferredDeletion request{"C:\\PROGRA~1\\AURORA\\UNINST~1.EXE", "7.12.99", "Aurora", true,
+                           "Screensaver Setup", "Aurora is gone."};
+  const CommandLine arguments("copy.exe " + EncodeDeferredDeletion(request));
+  std::optional<DeferredDeletion> read = DecodeDeferredDeletion(arguments.Arguments());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->file, request.file);
+  EXPECT_EQ(read->identity, "7.12.99");
+  EXPECT_EQ(read->title, "Aurora");
+  EXPECT_TRUE(read->show_message);
+  EXPECT_EQ(read->text, "Aurora is gone.");
+  request.show_message = false;
+  read = DecodeDeferredDeletion(
+      CommandLine("copy.exe " + EncodeDeferredDeletion(request)).Arguments());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->title, "Aurora");
+  EXPECT_FALSE(read->show_message);
 }
 
 }  // namespace

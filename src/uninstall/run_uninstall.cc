@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/held_file.h"
+#include "install/own_installation.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
 #include "install/failure_report.h"
@@ -12,6 +13,7 @@
 #include "install/title_lock_name.h"
 #include "install/uninstall_entry.h"
 #include "lang/english_texts.h"
+#include "lang/text.h"
 #include "package/package_reader.h"
 #include "uninstall/deferred_deletion.h"
 
@@ -25,40 +27,20 @@ bool IsSoundUninstaller(File& own_file, const RunContext& context) {
          FieldText(context.record.RecordSignature) == kRecordSignature;
 }
 
-// The installation names its uninstaller after the screensaver file it
-// wrote and puts both into one folder. So a screensaver path is this
-// uninstaller's own file only when, in long form and without regard to
-// letter case, the uninstaller that installation would have written beside
-// it is the running one: a path in another folder, or a file of the same
-// folder that another installation numbered (its uninstaller carries the
-// number), never is.
-bool MadeByThisInstallation(const RunContext& context, const std::string& own_path,
-                            const std::string& path) {
-  FileSystem& files = context.platform.files;
-  const PathRules paths = context.Paths();
-  const std::string screensaver = files.LongPath(files.FullPath(path));
-  const std::string uninstaller =
-      std::string(paths.FolderPart(screensaver)) +
-      UninstallerFileName(context.language, paths, std::string(paths.FileNamePart(screensaver)));
-  return paths.LowerAsciiLetters(uninstaller) == paths.LowerAsciiLetters(own_path);
-}
-
 // The running uninstaller's path in long form.
 std::string OwnPath(FileSystem& files) { return files.LongPath(files.FullPath(files.ProgramPath())); }
 
-// Removes the uninstall entry of this installation from whichever root
-// holds it: an entry of the same title that names another uninstaller
-// belongs to another installation and stays.
+// Removes the uninstall entry of this installation from whichever root and
+// key hold it: an entry of the same title that names another uninstaller
+// belongs to another installation, or another program, and stays.
 void RemoveOwnUninstallEntries(const RunContext& context) {
   Registry& registry = context.platform.registry;
-  FileSystem& files = context.platform.files;
-  const PathRules paths = context.Paths();
-  const std::string own = paths.LowerAsciiLetters(OwnPath(files));
+  const std::string own = ComparablePath(context, OwnPath(context.platform.files));
   const std::string title = context.Title();
   for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
-    std::optional<std::string> named = EntryUninstaller(registry, root, title);
-    if (named && paths.LowerAsciiLetters(files.LongPath(files.FullPath(*named))) == own) {
-      RemoveUninstallEntry(registry, root, title);
+    for (const std::string& key : {title, OwnEntryKey(title)}) {
+      std::optional<std::string> named = EntryUninstaller(registry, root, key);
+      if (named && ComparablePath(context, *named) == own) RemoveUninstallEntry(registry, root, key);
     }
   }
 }
@@ -74,12 +56,10 @@ std::optional<std::string> InstalledFile(const RunContext& context) {
       ReadRememberedFileName(context.platform.registry, context.Title());
   if (!remembered) return std::nullopt;
   const std::string own_path = OwnPath(files);
-  if (!remembered->empty() && MadeByThisInstallation(context, own_path, *remembered)) {
-    return *remembered;
-  }
+  if (!remembered->empty() && WroteBeside(context, own_path, *remembered)) return *remembered;
   const std::string record_name(paths.FileNamePart(FieldText(context.record.ScreensaverFile)));
   const std::string fallback = std::string(paths.FolderPart(own_path)) + record_name;
-  if (MadeByThisInstallation(context, own_path, fallback)) return fallback;
+  if (WroteBeside(context, own_path, fallback)) return fallback;
   return std::string();
 }
 
@@ -93,18 +73,29 @@ void StartDeferredDeletion(const RunContext& context, FileRemoval removal) {
                                 std::to_string(platform.system.Random(9999999)) + ".exe";
   const std::string own_path = files.ProgramPath();
   (void)files.CopyFileReplacing(own_path, copy_path);
-  // A quiet removal ends without the closing message.
+  // A quiet removal ends without the closing message. The copy deletes
+  // this very file, not a new uninstaller a reinstallation may write there
+  // once this run has let go of the title's lock.
   const DeferredDeletion request{
-      files.ShortPath(own_path), !context.flags.QuietMode, kApplicationTitle,
+      files.ShortPath(own_path), files.FileIdentity(own_path), context.Title(),
+      !context.flags.QuietMode, kApplicationTitle,
       context.TranslateWithTitle(removal == FileRemoval::kScheduled ? kTextRemovedAtRestart
                                                                    : kTextRemoved)};
   platform.shell.Execute("open", copy_path, EncodeDeferredDeletion(request), ShowCommand::kHide,
                          ShellOwner::kWizard);
 }
 
+// The readme text this uninstaller's installation wrote; nullopt when it
+// carries none or it cannot be read.
+std::optional<std::string> OwnReadmeText(File& own_file, const RunContext& context) {
+  std::optional<SetupTexts> texts = ReadSetupTexts(own_file, context.PackageEnd, context.record);
+  if (!texts || !texts->readme) return std::nullopt;
+  return WithCrLfLines(*texts->readme);
+}
+
 // Removes the installed file, its settings and readme, then the
 // registrations.
-UninstallResult RemoveInstallation(const RunContext& context) {
+UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
   Platform& platform = context.platform;
   const SetupRecord& record = context.record;
   const std::string title = context.Title();
@@ -125,10 +116,14 @@ UninstallResult RemoveInstallation(const RunContext& context) {
   }
   PurgeSettings(platform.registry, title);
   if (HasReadme(record)) {
-    // The readme lies beside the uninstaller, as the installation wrote both.
-    (void)platform.files.RemoveFile(std::string(context.Paths().FolderPart(
-                                        platform.files.ProgramPath())) +
-                                    ReadmeFileName(context.language, title));
+    // The readme lies beside the uninstaller, as the installation wrote
+    // both; a file of that name with other text is someone else's.
+    const std::string readme =
+        std::string(context.Paths().FolderPart(platform.files.ProgramPath())) +
+        ReadmeFileName(context.language, title);
+    if (IsOwnReadme(platform.files, readme, OwnReadmeText(own_file, context))) {
+      (void)platform.files.RemoveFile(readme);
+    }
   }
   StartDeferredDeletion(context, removal);
   if (record.AddUninstallEntry) RemoveOwnUninstallEntries(context);
@@ -160,7 +155,7 @@ UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWi
       ReportFailure(context, context.Translate(kTextAccessDenied));
       result = UninstallResult::kBusy;
     } else {
-      result = RemoveInstallation(context);
+      result = RemoveInstallation(own_file, context);
     }
   }
   if (result == UninstallResult::kDamaged) return result;

@@ -61,6 +61,7 @@ TEST_F(UninstallTest, YesRemovesEverythingAndStartsTheHiddenCopy) {
   machine.registry.SetString(RegistryRoot::kCurrentUser, kSettingsKey, "Speed", "fast");
   machine.registry.SetString(RegistryRoot::kCurrentUser, std::string(kSettingsKey) + "\\PlayList\\One", "x", "y");
   machine.files.short_path = [](const std::string& path) { return AsciiLower(path); };
+  const std::string identity = machine.files.FileIdentity(kUninstaller);
 
   auto setup = Uninstall(machine, MessageAnswer::kYes, flags_);
 
@@ -90,9 +91,11 @@ TEST_F(UninstallTest, YesRemovesEverythingAndStartsTheHiddenCopy) {
   EXPECT_EQ(start.verb, "open");
   EXPECT_EQ(start.file, copy);
   EXPECT_EQ(start.show, ShowCommand::kHide);
+  // "-same": the copy deletes this very file, under the title's lock.
   EXPECT_EQ(start.parameters,
-            "-delfile \"c:\\savers\\uninstall aurora.exe\" \"Screensaver Setup\" \"Aurora has been "
-            "successfully removed from your computer.\"");
+            "-delfile \"c:\\savers\\uninstall aurora.exe\" -same \"" + identity +
+                "\" \"Aurora\" \"Screensaver Setup\" \"Aurora has been "
+                "successfully removed from your computer.\"");
   // The copy reads back what the uninstaller wrote.
   std::optional<DeferredDeletion> request =
       DecodeDeferredDeletion(CommandLine("copy.exe " + start.parameters).Arguments());
@@ -125,8 +128,8 @@ TEST_F(UninstallTest, ConfirmationAndClosingTextsAreTranslated) {
   EXPECT_EQ(machine.dialogs.shown[0].caption, "Aurora Entfernen");
   ASSERT_EQ(machine.shell.requests.size(), 1u);
   CommandLine copy_arguments("copy.exe " + machine.shell.requests[0].parameters);
-  EXPECT_EQ(copy_arguments.Arg(3), "Screensaver Setup");
-  EXPECT_EQ(copy_arguments.Arg(4), "Aurora ist entfernt.");
+  EXPECT_EQ(copy_arguments.Arg(6), "Screensaver Setup");
+  EXPECT_EQ(copy_arguments.Arg(7), "Aurora ist entfernt.");
   EXPECT_FALSE(machine.files.HasFile("C:\\Savers\\Aurora.scr"));
 }
 

@@ -176,4 +176,26 @@ std::string Win32FileSystem::ProgramPath() {
       [](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); }, "");
 }
 
+std::string Win32FileSystem::FileIdentity(const std::string& path) {
+  // Opened for no access and shared with everyone, so a running program's
+  // own file answers too; Windows 95, 98 and Me refuse FILE_SHARE_DELETE.
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 2 && opened == INVALID_HANDLE_VALUE; ++attempt) {
+    opened = CreateFileA(path.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    share &= ~static_cast<DWORD>(FILE_SHARE_DELETE);
+  }
+  const ScopedFileHandle handle(opened);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &information)) return "";
+  // The volume's serial number and the file's index, in hexadecimal.
+  std::string identity;
+  for (DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                     information.nFileIndexLow}) {
+    for (int shift = 28; shift >= 0; shift -= 4) identity += "0123456789abcdef"[(part >> shift) & 15];
+  }
+  return identity;
+}
+
 }  // namespace scrsetup::win32

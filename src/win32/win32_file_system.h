@@ -26,6 +26,7 @@ class Win32FileSystem : public FileSystem {
   std::string ShortPath(const std::string& path) override;
   std::string LongPath(const std::string& path) override;
   std::string ProgramPath() override;
+  std::string FileIdentity(const std::string& path) override;
 };
 
 }  // namespace scrsetup::win32

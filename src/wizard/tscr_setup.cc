@@ -76,20 +76,20 @@ void TSCRSetup::FormCreate() {
 }
 
 bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
-  if (!ReadRecord(own_file, PackageEnd_, record_)) return false;
+  if (!ReadRecord(own_file, PackageEnd_, record_)) return Damaged("record");
   // Checked before any block is used: a damaged language table would
   // otherwise already speak to the user.
-  if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;
+  if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;  // says what
   // A name Windows cannot hold, or one that climbs out of its folder, is
   // damage, whoever built the package.
-  if (!RecordNamesSound(record_, platform_.system)) return false;
+  if (!RecordNamesSound(record_, platform_.system)) return Damaged("names");
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.
-    if (!ApplyShortNameRule(Context().Paths(), record_)) return false;
+    if (!ApplyShortNameRule(Context().Paths(), record_)) return Damaged("short-name");
   }
   std::optional<std::string> language_text = ReadLanguageText(own_file, PackageEnd_, record_);
-  if (!language_text) return false;
+  if (!language_text) return Damaged("language-block");
   // One table for the whole run, chosen before any text is shown; an
   // uninstaller speaks the one its installation recorded.
   const uint8_t recorded =
@@ -106,7 +106,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   // read from the wrong places: a truncated screensaver reported as installed.
   // A setup package's payload is copied from PackageEnd - PayloadSize and its
   // uninstaller from the Stub before it: both must lie inside the file.
-  if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return false;
+  if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return Damaged("block-sizes");
 
   if (kind == PackageKind::kUninstaller) {
     const UninstallResult result = RunUninstall(own_file, Context(), *window_);
@@ -117,10 +117,10 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
     } else if (flags_.SilentMode && result == UninstallResult::kBusy) {
       exit_code_ = kExitInstallFailed;
     }
-    return result != UninstallResult::kDamaged;
+    return result != UninstallResult::kDamaged || Damaged("uninstaller");
   }
   std::optional<SetupTexts> texts = ReadSetupTexts(own_file, PackageEnd_, record_);
-  if (!texts) return false;
+  if (!texts) return Damaged("text-blocks");
   texts_ = std::move(*texts);
   PrepareWizard();
   return true;
@@ -130,12 +130,17 @@ bool TSCRSetup::CheckPackageTail(File& own_file) {
   check_ = ReadCheckBlock(own_file, PackageEnd_, record_);
   // A package whose record says a block follows, without one, was cut off:
   // only packages of earlier tools install unchecked.
-  if (check_.state == CheckBlockState::kAbsent) return !MarksCheckBlock(record_);
-  if (check_.state == CheckBlockState::kDamaged) return false;
+  if (check_.state == CheckBlockState::kAbsent) {
+    return !MarksCheckBlock(record_) || Damaged("check-block-missing");
+  }
+  if (check_.state == CheckBlockState::kDamaged) return Damaged("check-block");
   const std::optional<uint32_t> stub_crc = check_.block.stub_crc;
-  if (MarksCheckBlock(record_) && !stub_crc) return false;
-  if (stub_crc && StubCrc(own_file, StubLength(PackageEnd_, record_)) != *stub_crc) return false;
-  return TailCrc(own_file, PackageEnd_, record_) == check_.block.tail_crc;
+  if (MarksCheckBlock(record_) && !stub_crc) return Damaged("stub-check-missing");
+  if (stub_crc && StubCrc(own_file, StubLength(PackageEnd_, record_)) != *stub_crc) {
+    return Damaged("stub");
+  }
+  return TailCrc(own_file, PackageEnd_, record_) == check_.block.tail_crc ||
+         Damaged("blocks-or-record");
 }
 
 void TSCRSetup::LangRenameControls() {
@@ -279,7 +284,13 @@ void TSCRSetup::LinkClick() {
                           ShellOwner::kWizard);
 }
 
+bool TSCRSetup::Damaged(std::string_view what) {
+  damage_ = what;
+  return false;
+}
+
 void TSCRSetup::ReportCorruptedPackage() {
+  log_.Line(log_words::kPackage, log_words::kDamaged, {platform_.files.ProgramPath(), damage_});
   ReportFailure(Context(), T(kTextCorrupted));
   EndRun(kExitPackageUnreadable);
 }

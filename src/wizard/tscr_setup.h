@@ -99,6 +99,8 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   bool LicenseInUse() const;
   std::string T(std::string_view english) const { return language_.Translate(english); }
   void ReportCorruptedPackage();
+  // Notes what of the package is damaged, for the log; false.
+  bool Damaged(std::string_view what);
   // Ends the run: in SilentMode with `silent_code` as exit code.
   void EndRun(ExitCode silent_code);
   // What the installation and the uninstallation work with, as read so far.
@@ -122,6 +124,9 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   std::string caption_;
   WizardPage page_ = kLicensePage;
   int exit_code_ = kExitOk;
+  // What ReportCorruptedPackage logs as damaged: the end signature, until
+  // a later step finds something else.
+  std::string_view damage_ = "end-signature";
 };
 
 }  // namespace scrsetup

@@ -186,6 +186,7 @@ void FakeFileSystem::AddFile(const std::string& path, std::string data) {
   AddFolder(ParentKey(JoinParts(PathParts(path, is_lead_byte)), is_lead_byte));
   auto entry = std::make_shared<FakeFileEntry>();
   entry->data = std::move(data);
+  entry->identity = ++identities_;
   files_[key] = entry;
   spelling_[key] = JoinParts(PathParts(path, is_lead_byte));
 }
@@ -241,6 +242,7 @@ bool FakeFileSystem::MayCreateFile(const std::string& key) const {
 std::shared_ptr<FakeFileEntry> FakeFileSystem::NewEntry(const std::string& key,
                                                         const std::string& path) {
   auto entry = std::make_shared<FakeFileEntry>();
+  entry->identity = ++identities_;
   if (auto limit = write_limits_.find(ParentKey(key, is_lead_byte)); limit != write_limits_.end()) {
     entry->disk_room = limit->second;
   }
@@ -341,6 +343,11 @@ bool FakeFileSystem::CopyFileReplacing(const std::string& from, const std::strin
   std::unique_ptr<File> target = CreateForWriting(to);
   return target && target->Write(data.data(), static_cast<int64_t>(data.size())) ==
                        static_cast<int64_t>(data.size());
+}
+
+std::string FakeFileSystem::FileIdentity(const std::string& path) {
+  auto found = files_.find(Key(path));
+  return found == files_.end() ? "" : std::to_string(found->second->identity);
 }
 
 bool FakeFileSystem::DeleteAtRestart(const std::string& path) {

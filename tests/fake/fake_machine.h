@@ -23,6 +23,7 @@ namespace scrsetup::testing {
 
 struct FakeFileEntry {
   std::string data;
+  uint64_t identity = 0;  // FileIdentity: new for every file made, kept by a move
   bool read_only = false;
   int open_count = 0;       // open handles; a file in use cannot be deleted
   bool deny_sharing = false;  // some handle shares with nobody
@@ -102,6 +103,7 @@ class FakeFileSystem : public FileSystem {
   std::string ShortPath(const std::string& path) override;
   std::string LongPath(const std::string& path) override;
   std::string ProgramPath() override { return program_path; }
+  std::string FileIdentity(const std::string& path) override;
 
  private:
   std::string Key(const std::string& path) const;
@@ -115,6 +117,7 @@ class FakeFileSystem : public FileSystem {
   // its folder exists.
   bool MayCreateFile(const std::string& key) const;
   std::shared_ptr<FakeFileEntry> NewEntry(const std::string& key, const std::string& path);
+  uint64_t identities_ = 0;  // the last FileIdentity given
   std::set<std::string> refuse_create_;
   std::set<std::string> refuse_create_in_;
   std::map<std::string, std::shared_ptr<int64_t>> write_limits_;  // by folded folder
