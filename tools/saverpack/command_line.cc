@@ -81,9 +81,9 @@ constexpr std::string_view kCheckHelp =
     "screensaver is a warning (Smart App Control and SmartScreen block or warn on\n"
     "unsigned programs), a part signed with an ECC key fails (Smart App Control\n"
     "accepts RSA signatures only). It prints one line per check (ok, FAILED,\n"
-    "warning or not checked) with the evidence, the exit code of\n"
-    "every run and the time each stage took; progress goes to standard error.\n"
-    "Exit status 0 when every check holds, 1 when one fails, 2 when Wine, Xvfb or\n"
+    "warning or not checked) with the evidence, the exit code of every run and\n"
+    "the time each stage took; progress goes to standard error. Exit status 0\n"
+    "when every check holds (warnings aside), 1 when one fails, 2 when Wine, Xvfb or\n"
     "the X library is missing or this Wine cannot run the package's architecture.\n"
     "It runs on Linux only; on Windows the command is refused, as it would install\n"
     "the package on the real machine.\n"
@@ -183,8 +183,7 @@ constexpr CommandRow kCommandTable[] = {
      kInspectOptions, kInspectHelp},
     {Command::kWinget, "winget", "winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]",
      kWingetOptions, kWingetHelp},
-    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM]\n"
-     "      [--ca FILE]",
+    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM] [--ca FILE]",
      kCheckOptions, kCheckHelp},
     {Command::kLanguages, "languages", "languages", {}, kLanguagesHelp},
 };
