@@ -66,17 +66,21 @@ check 'grep -qF "the screensaver'"'"'s signature does not cover its bytes" <<<"$
   "and names the problem ($(grep -F Problem <<<"$report" || true))"
 
 # The mark of the web: a downloaded package carries a Zone.Identifier
-# stream; the installed screensaver must not. Wine keeps streams only where
-# it can write one at all; where it cannot, that is said and not tested.
+# stream; the installed screensaver must not. Where Wine keeps no streams it
+# writes "FILE:Zone.Identifier" as an ordinary file with a colon in its name,
+# beside FILE: then nothing here can tell a stream, and the fake machine's
+# test (install_sequence_test.cc) is what holds it.
 unmarked=$E2E_TEST_DIR/Unmarked-setup.exe
 cp "$presigned" "$unmarked"
 "$E2E_WINE" cmd /c "echo [ZoneTransfer]> $(win_path "$unmarked"):Zone.Identifier" </dev/null \
   >>"$E2E_TEST_DIR/wine.log" 2>&1 || true
-if "$E2E_WINE" cmd /c "type $(win_path "$unmarked"):Zone.Identifier" </dev/null 2>/dev/null |
+if [[ ! -e "$unmarked:Zone.Identifier" ]] &&
+  "$E2E_WINE" cmd /c "type $(win_path "$unmarked"):Zone.Identifier" </dev/null 2>/dev/null |
   grep -q ZoneTransfer; then
   check_eq 0 "$(wine_run "$unmarked" -silent 'C:\Unmarked')" "silent installation of a marked package"
   check '! "$E2E_WINE" cmd /c "type C:\\Unmarked\\probe.scr:Zone.Identifier" </dev/null 2>/dev/null | grep -q ZoneTransfer' \
     "the installed screensaver carries no Zone.Identifier stream"
 else
-  echo "note: this Wine keeps no alternate data streams; the Zone.Identifier check is left to the unit tests" >&2
+  echo "note: this Wine keeps no alternate data streams (it wrote an ordinary file named" \
+    "'$(basename "$unmarked"):Zone.Identifier'); the mark of the web is tested on the fake machine" >&2
 fi
