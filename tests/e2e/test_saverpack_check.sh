@@ -82,12 +82,20 @@ mkdir -p "$E2E_TEST_DIR/manifest-1.0"
 "$SAVERPACK" winget "$example" --id Example.Aurora --url https://example.org/Aurora-setup.exe \
   -o "$E2E_TEST_DIR/manifest-1.0" || fail "saverpack winget failed"
 
-# Version 1.1 of the same package against the 1.0 manifest; as JSON.
+# Version 1.1 of the same package against the 1.0 manifest; as JSON. It is
+# signed with an RSA key (the throwaway CA given with --ca): every signed
+# part verifies.
 newer=$E2E_TEST_DIR/Aurora-1.1-setup.exe
 "$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$newer" --arch "$arch" --version 1.1 \
-  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building 1.1 failed"
-check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json)" \
-  "a DisplayVersion other than the manifest's fails the check"
+  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" --sign "$SIGN_COMMAND" \
+  >/dev/null || fail "building 1.1 failed"
+check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json \
+  --ca "$SIGNING_KEYS/ca.pem")" "a DisplayVersion other than the manifest's fails the check"
+for part in "the package" "the installed screensaver" "the installed uninstaller" \
+  "the uninstaller's temporary copy"; do
+  grep -Fq "\"check\": \"$part's signature\", \"status\": \"ok\", \"evidence\": \"signed by CN=Aurora Makers (SHA-256, RSA)" \
+    "$E2E_TEST_DIR/version.txt" || fail "$part's signature verifies: $(grep -F "$part's signature" "$E2E_TEST_DIR/version.txt")"
+done
 grep -Fq '"check": "manifest AppsAndFeaturesEntries DisplayVersion \"1.0\" matches the entry", "status": "failed", "evidence": "1.1"' \
   "$E2E_TEST_DIR/version.txt" || fail "the JSON report names the DisplayVersion: $(cat "$E2E_TEST_DIR/version.txt")"
 grep -q '"passed": false' "$E2E_TEST_DIR/version.txt" || fail "the JSON report says it did not pass"
