@@ -88,6 +88,29 @@ TEST(Installation, InstallsFilesRegistrationsAndLinks) {
   EXPECT_EQ(run.window().progress_log.size(), 1u + 3u);  // 0 at the start, then per chunk
 }
 
+// A downloaded package carries the mark of the web, a Zone.Identifier
+// stream, and Windows asks before every start of a marked .scr. The
+// installation writes its files itself; a copy of the package's file (as
+// CopyFile makes it, streams and all) would carry the mark along.
+TEST(Installation, TheInstalledFilesCarryNoMarkOfTheWeb) {
+  PackageBuilder package = ThreeChunkPackage();
+  FakeMachine machine;
+  WizardRun run(machine, package.Bytes());
+  const std::string mark = machine.files.program_path + ":Zone.Identifier";
+  machine.files.AddFile(mark, "[ZoneTransfer]\r\nZoneId=3\r\n");
+  InstallInto(run, "C:\\Savers\\Aurora");
+  ASSERT_TRUE(machine.files.HasFile("C:\\Savers\\Aurora\\Aurora.scr"));
+  ASSERT_TRUE(machine.files.HasFile("C:\\Savers\\Aurora\\uninstall Aurora.exe"));
+  for (const std::string& path : machine.files.AllFiles()) {
+    if (path.find(":Zone.Identifier") != std::string::npos) {
+      EXPECT_EQ(path, mark);
+    }
+  }
+  // Whereas a copy carries it.
+  ASSERT_TRUE(machine.files.CopyFileReplacing(machine.files.program_path, "C:\\copy.exe"));
+  EXPECT_TRUE(machine.files.HasFile("C:\\copy.exe:Zone.Identifier"));
+}
+
 // The copy does the window work its pacer finds due. A large licence block
 // that is not shown (no licence mode) makes each of the payload's three
 // chunks less than a visible value: the bar moves at the first and the

@@ -3,7 +3,8 @@
 # (no window in any -quiet run, the entry as the winget manifest says, an
 # installation over itself, a removal that leaves only what it keeps), and
 # packages built wrong in one way each fail, naming the fault: a window
-# during -quiet, a DisplayVersion that differs from the manifest, a removal
+# during -quiet (that package also signed with an ECC key, a failure of its
+# own), a DisplayVersion that differs from the manifest, a removal
 # that leaves a file (the last two with helpers/fake_setup.c as the stub).
 # The check makes its own prefix and X server; this test only builds the
 # packages and reads the reports.
@@ -49,12 +50,23 @@ if ! grep -qa 'ScrSetupStub:' "$fake"; then
   printf '%s\0' "$marker" >>"$fake"
 fi
 build_fake() {
-  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
-    --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building $1 failed"
-  echo "$E2E_TEST_DIR/$1"
+  local name=$1
+  shift
+  "$SAVERPACK" build -o "$E2E_TEST_DIR/$name" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
+    --uninstall-entry --version 1.0 --publisher "Example Screensavers" "$@" >/dev/null ||
+    fail "building $name failed"
+  echo "$E2E_TEST_DIR/$name"
 }
-check_eq 1 "$(run_check window "$(build_fake window-setup.exe)")" "a window during -quiet fails the check"
+# Signed with an ECC key (throwaway CA, given with --ca): Smart App Control
+# would block it, which fails the check too.
+make_signing_keys
+make_ecc_signing_keys
+check_eq 1 "$(run_check window "$(build_fake window-setup.exe --sign "$ECC_SIGN_COMMAND")" \
+  --ca "$SIGNING_KEYS/ca.pem")" "a window during -quiet fails the check"
 report_has window FAILED 'installation shows no window: window "Fake Setup"'
+report_has window FAILED "signatures: the package's signature: signed by CN=Aurora ECC Makers (SHA-256, ECC)"
+grep -qF "signed with an ECC key: Smart App Control accepts RSA signatures only" "$E2E_TEST_DIR/window.txt" ||
+  fail "the ECC failure gives its reason: $(grep -F signature "$E2E_TEST_DIR/window.txt")"
 drop_prefix window
 
 check_eq 1 "$(run_check leaky "$(build_fake leaky-setup.exe)")" "a removal that leaves a file fails the check"
@@ -70,12 +82,20 @@ mkdir -p "$E2E_TEST_DIR/manifest-1.0"
 "$SAVERPACK" winget "$example" --id Example.Aurora --url https://example.org/Aurora-setup.exe \
   -o "$E2E_TEST_DIR/manifest-1.0" || fail "saverpack winget failed"
 
-# Version 1.1 of the same package against the 1.0 manifest; as JSON.
+# Version 1.1 of the same package against the 1.0 manifest; as JSON. It is
+# signed with an RSA key (the throwaway CA given with --ca): every signed
+# part verifies.
 newer=$E2E_TEST_DIR/Aurora-1.1-setup.exe
 "$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$newer" --arch "$arch" --version 1.1 \
-  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building 1.1 failed"
-check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json)" \
-  "a DisplayVersion other than the manifest's fails the check"
+  --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" --sign "$SIGN_COMMAND" \
+  >/dev/null || fail "building 1.1 failed"
+check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json \
+  --ca "$SIGNING_KEYS/ca.pem")" "a DisplayVersion other than the manifest's fails the check"
+for part in "the package" "the installed screensaver" "the installed uninstaller" \
+  "the uninstaller's temporary copy"; do
+  grep -Fq "\"check\": \"$part's signature\", \"status\": \"ok\", \"evidence\": \"signed by CN=Aurora Makers (SHA-256, RSA)" \
+    "$E2E_TEST_DIR/version.txt" || fail "$part's signature verifies: $(grep -F "$part's signature" "$E2E_TEST_DIR/version.txt")"
+done
 grep -Fq '"check": "manifest AppsAndFeaturesEntries DisplayVersion \"1.0\" matches the entry", "status": "failed", "evidence": "1.1"' \
   "$E2E_TEST_DIR/version.txt" || fail "the JSON report names the DisplayVersion: $(cat "$E2E_TEST_DIR/version.txt")"
 grep -q '"passed": false' "$E2E_TEST_DIR/version.txt" || fail "the JSON report says it did not pass"
@@ -91,6 +111,9 @@ check_eq 0 "$status" \
 report_has example ok 'standard user: standard user installation shows no window'
 report_has example ok 'administrator: manifest AppsAndFeaturesEntries DisplayVersion "1.0" matches the entry'
 report_has example ok 'removal: the removal leaves nothing the installation made'
+# Unsigned: a warning for the package and the screensaver, not a failure.
+report_has example warning "signatures: the package's signature: unsigned: Smart App Control and SmartScreen block or warn on unsigned programs: sign with --sign"
+report_has example warning "signatures: the installed screensaver's signature: unsigned"
 grep -q '^  total: ' "$E2E_TEST_DIR/example.txt" || fail "the report gives the stages' times"
 sed -n '/^Stages:/,/total/p' "$E2E_TEST_DIR/example.txt"
 

@@ -96,15 +96,17 @@ check 'grep -qF "line 2: U+4E2D \"中\" has no code in code page 1252" <<<"$mess
 check '[[ ! -e $dir/windows.exe ]]' "nothing is written"
 
 # --sign runs through cmd /c: {file} becomes the quoted path (here with a
-# blank), what the command adds is stored for the uninstallers, and a
+# blank), the screensaver goes in signed, what the command adds is stored
+# for the uninstallers, and a
 # command that fails fails the build with its output and writes nothing.
 source "$(dirname "$0")/lib/installer.sh"
 signer=$(win_path "$(build_helper fake_sign)")
 mkdir -p "$dir/signed out"
 stub=$(win_path "$SETUP_EXE")
 signed="$dir/signed out/Aurora-setup.exe"
+cp "$PROBE_SCR" "$dir/probe.scr"  # --sign signs the screensaver too: a Windows program
 "$E2E_WINE" "$SAVERPACK_EXE" build -o "$(win_path "$signed")" --stub "$stub" \
-  --screensaver "$(win_path "$dir/saver.scr")" --title Aurora --sign "\"$signer\" {file}" \
+  --screensaver "$(win_path "$dir/probe.scr")" --title Aurora --sign "\"$signer\" {file}" \
   >"$dir/sign.out" 2>&1 || fail "saverpack.exe build --sign failed: $(cat "$dir/sign.out")"
 check 'grep -q "^SignedUninstallers  *\"as built: " <(tr -d "\r" <<<"$("$SAVERPACK" inspect "$signed")")' \
   "the package carries the uninstaller's signature ($("$SAVERPACK" inspect "$signed" | grep Signed))"
@@ -112,7 +114,7 @@ check '"$SAVERPACK" inspect --verify "$signed" >/dev/null' "the signed package v
 check '[[ $(tail -c 16 "$signed") == "fake signed data" ]]' "the package itself is signed last"
 code=0
 message=$("$E2E_WINE" "$SAVERPACK_EXE" build -o "$(win_path "$dir/refused.exe")" --stub "$stub" \
-  --screensaver "$(win_path "$dir/saver.scr")" --title Aurora --sign "echo no key for {file} & exit 3" \
+  --screensaver "$(win_path "$dir/probe.scr")" --title Aurora --sign "echo no key for {file} & exit 3" \
   2>&1) || code=$?
 check_eq 1 "$code" "a failing sign command fails the build"
 check 'grep -qF "ended with status 3" <<<"$message" && grep -qF "no key for" <<<"$message"' \

@@ -341,8 +341,19 @@ bool FakeFileSystem::CopyFileReplacing(const std::string& from, const std::strin
   if (source == files_.end()) return false;
   std::string data = source->second->data;
   std::unique_ptr<File> target = CreateForWriting(to);
-  return target && target->Write(data.data(), static_cast<int64_t>(data.size())) ==
-                       static_cast<int64_t>(data.size());
+  if (!target || target->Write(data.data(), static_cast<int64_t>(data.size())) !=
+                     static_cast<int64_t>(data.size())) {
+    return false;
+  }
+  // As CopyFile does, the file's alternate data streams ("FILE:NAME", the
+  // mark of the web among them) go with it.
+  const std::string streams = Key(from) + ":";
+  for (const std::string& path : AllFiles()) {
+    if (Key(path).rfind(streams, 0) == 0 && path.size() > from.size()) {
+      AddFile(to + path.substr(from.size()), Contents(path));
+    }
+  }
+  return true;
 }
 
 std::string FakeFileSystem::FileIdentity(const std::string& path) {

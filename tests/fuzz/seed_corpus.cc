@@ -1,7 +1,7 @@
 // Writes the harnesses' seed corpus: real packages made with the package
 // builder (setup packages in their shapes, an uninstaller, bytes appended),
 // language texts, command lines, folder fields, screensaver names and LZMA
-// payloads.
+// payloads, certificate tables.
 //   fuzz_seed_corpus OUTPUT_FOLDER   writes OUTPUT_FOLDER/<harness>/<seed>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake/package_builder.h"
+#include "fake/signed_tables.h"
 #include "package/signature_store.h"
 
 namespace scrsetup::testing {
@@ -142,6 +143,11 @@ std::vector<Seed> SignatureStores() {
   };
 }
 
+// Certificate tables osslsigncode made, RSA and ECC (fake/signed_tables.h).
+std::vector<Seed> CertificateTables() {
+  return {{"rsa", kRsaSignedTable}, {"ecc", kEccSignedTable}};
+}
+
 void WriteSeeds(const fs::path& folder, const std::vector<Seed>& seeds) {
   fs::create_directories(folder);
   for (const Seed& seed : seeds) {
@@ -165,6 +171,7 @@ int main(int argc, char** argv) {
   WriteSeeds(out / "folder_macros", FolderFields());
   WriteSeeds(out / "short_name", ScreensaverNames());
   WriteSeeds(out / "signature_store", SignatureStores());
+  WriteSeeds(out / "certificate_table", CertificateTables());
   WriteSeeds(out / "lzma_payload", LzmaPayloads());
   return 0;
 }

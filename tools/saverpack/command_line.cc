@@ -75,11 +75,15 @@ constexpr std::string_view kCheckHelp =
     "their targets, processes left running), checks the uninstall entry (key name,\n"
     "DisplayName, DisplayVersion, Publisher, QuietUninstallString), installs over\n"
     "itself, removes it with the QuietUninstallString and lists what is left.\n"
-    "Any window shown during a run fails the check. Signatures are verified with\n"
-    "osslsigncode when the package or its uninstaller carries one. It prints one\n"
-    "line per check (ok, FAILED or not checked) with the evidence, the exit code of\n"
-    "every run and the time each stage took; progress goes to standard error.\n"
-    "Exit status 0 when every check holds, 1 when one fails, 2 when Wine, Xvfb or\n"
+    "Any window shown during a run fails the check. The signatures of the\n"
+    "package, the installed screensaver, the installed uninstaller and its\n"
+    "temporary copy are verified with osslsigncode; an unsigned package or\n"
+    "screensaver is a warning (Smart App Control and SmartScreen block or warn on\n"
+    "unsigned programs), a part signed with an ECC key fails (Smart App Control\n"
+    "accepts RSA signatures only). It prints one line per check (ok, FAILED,\n"
+    "warning or not checked) with the evidence, the exit code of every run and\n"
+    "the time each stage took; progress goes to standard error. Exit status 0\n"
+    "when every check holds (warnings aside), 1 when one fails, 2 when Wine, Xvfb or\n"
     "the X library is missing or this Wine cannot run the package's architecture.\n"
     "It runs on Linux only; on Windows the command is refused, as it would install\n"
     "the package on the real machine.\n"
@@ -151,6 +155,9 @@ constexpr OptionRule kCheckOptions[] = {
      "else /usr/lib/wine/wine64)"},
     {"--display", true, false, "", false, ":N",
      "an X display to use instead of starting Xvfb"},
+    {"--ca", true, false, "", false, "FILE",
+     "verify signatures against the CA certificates in FILE\n"
+     "(PEM) instead of the system's"},
 };
 
 // Every command that does work, once, in the order help shows them: its
@@ -176,7 +183,7 @@ constexpr CommandRow kCommandTable[] = {
      kInspectOptions, kInspectHelp},
     {Command::kWinget, "winget", "winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]",
      kWingetOptions, kWingetHelp},
-    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM]",
+    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM] [--ca FILE]",
      kCheckOptions, kCheckHelp},
     {Command::kLanguages, "languages", "languages", {}, kLanguagesHelp},
 };
@@ -370,6 +377,7 @@ std::optional<Failure> ParseCheck(std::span<const std::string_view> arguments,
   if (auto keep = given.Find("--keep")) check.keep = std::string(*keep);
   if (auto wine = given.Find("--wine")) check.wine = std::string(*wine);
   if (auto display = given.Find("--display")) check.display = std::string(*display);
+  if (auto ca = given.Find("--ca")) check.ca = std::string(*ca);
   return std::nullopt;
 }
 

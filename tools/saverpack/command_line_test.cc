@@ -126,6 +126,7 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
                               : option.name == "--scope"        ? "user"
                               : option.name == "--compress"     ? "none"
                               : option.name == "--sign-timeout" ? "30"
+                              : option.name == "--sign-screensaver" ? "no"
                                                                 : "value";
     if (option.TakesValue()) arguments.push_back(value);
     ParsedCommandLine parsed = Parse(arguments);

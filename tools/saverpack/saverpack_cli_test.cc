@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fake/pe_image.h"
+#include "fake/signed_tables.h"
 #include "lang/language_table.h"
 #include "package/check_block.h"
 #include "package/crc32.h"
@@ -194,6 +195,8 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"HelpLink", ""},
       {"InstallScope", "machine"},
       {"CheckMatchesFile", "yes"},
+      {"PackageSignature", "unsigned"},
+      {"ScreensaverSignature", "none: not a Windows program"},
       {"Problems", std::vector<std::string>{}},
   };
   EXPECT_EQ(InspectJson(output_), expected);
@@ -1098,11 +1101,24 @@ TEST_F(SaverpackCliTest, HelpAndWrongCommands) {
   }
 }
 
+// A Windows program as a link leaves it: unsigned, its checksum and
+// certificate table entry zero.
+std::string UnsignedProgram(size_t size) {
+  std::string bytes = scrsetup::testing::PeImage(0x10b, size);
+  for (size_t offset : {scrsetup::testing::PeChecksumOffset(),
+                        scrsetup::testing::PeCertificateEntryOffset(),
+                        scrsetup::testing::PeCertificateEntryOffset() + 4}) {
+    scrsetup::testing::PutLe32(bytes, offset, 0);
+  }
+  return bytes;
+}
+
 // --sign runs its command on each file to sign; a command that fails, or
 // that does more than add a signature, fails the build with its output and
 // leaves no package and no file to sign behind.
 TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
   testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  testing::WriteFile(screensaver_, UnsignedProgram(3001));
   testing::WriteFile(output_, "earlier");
   struct Case {
     const char* name;
@@ -1148,6 +1164,7 @@ TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
 // package nor the file being signed behind, and the output as it was.
 TEST_F(SaverpackCliTest, SignStoppedByASignalLeavesNoFileBehind) {
   testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  testing::WriteFile(screensaver_, UnsignedProgram(3001));
   testing::WriteFile(output_, "earlier");
   const std::string started = work_.Path("signing-started");
   std::string build = Quote(SAVERPACK_BINARY);
@@ -1169,6 +1186,108 @@ TEST_F(SaverpackCliTest, SignStoppedByASignalLeavesNoFileBehind) {
       EXPECT_EQ(name.find(".part"), std::string::npos) << name;
       EXPECT_EQ(name.find(".sign"), std::string::npos) << name;
     }
+  }
+}
+
+// A signing command for the tests: pads the file to 8 bytes, appends a
+// certificate table that is no real signature and points the header's
+// entry at it, as a signing tool lays a signature out.
+constexpr const char* kFakeSigner = R"(import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+pe = struct.unpack_from('<I', data, 0x3c)[0]
+optional = pe + 24
+entry = optional + (112 if struct.unpack_from('<H', data, optional)[0] == 0x20b else 96) + 32
+data += bytes(-len(data) % 8)
+table = struct.pack('<IHH', 16, 0x200, 2) + b'fakesig!'
+struct.pack_into('<II', data, entry, len(data), len(table))
+open(path, 'wb').write(bytes(data + table))
+)";
+
+// With --sign the screensaver goes in signed, from a signed copy (the
+// file given stays as it was); one already signed goes in as it is, with a
+// note; --sign-screensaver no packs it unsigned; a file that is no Windows
+// program is refused.
+TEST_F(SaverpackCliTest, SignSignsACopyOfTheScreensaver) {
+  using scrsetup::testing::PeImage;
+  const std::string signer = work_.Path("sign.py");
+  testing::WriteFile(signer, kFakeSigner);
+  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  const std::string command = "python3 " + Quote(signer) + " {file}";
+  const std::string unsigned_saver = UnsignedProgram(3001);
+  // The table osslsigncode made for PeImage() (fake/signed_tables.h).
+  std::string signed_saver = PeImage();
+  scrsetup::testing::PutLe32(signed_saver, scrsetup::testing::PeCertificateEntryOffset(), 1024);
+  scrsetup::testing::PutLe32(signed_saver, scrsetup::testing::PeCertificateEntryOffset() + 4,
+                             static_cast<uint32_t>(scrsetup::testing::kRsaSignedTable.size()));
+  signed_saver += scrsetup::testing::kRsaSignedTable;
+  auto packed_screensaver = [&] {
+    Json report = InspectJson(output_);
+    return testing::ReadFile(output_).substr(report["StubSize"].get<size_t>(),
+                                             report["ScreensaverSize"].get<size_t>());
+  };
+
+  testing::WriteFile(screensaver_, unsigned_saver);
+  RunResult built = Run(BuildArguments({{"--sign", command}}));
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_EQ(testing::ReadFile(screensaver_), unsigned_saver) << "the file given is not signed";
+  const std::string packed = packed_screensaver();
+  EXPECT_EQ(packed.substr(0, 280), unsigned_saver.substr(0, 280));
+  EXPECT_EQ(packed.size(), 3008u + 16u);
+  EXPECT_EQ(packed.substr(3008 + 8), "fakesig!");
+  EXPECT_EQ(InspectJson(output_)["ScreensaverSignature"],
+            "a certificate table that cannot be read: its certificate is not DER-encoded PKCS#7");
+
+  testing::WriteFile(screensaver_, signed_saver);
+  built = Run(BuildArguments({{"--sign", command}}));
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_NE(built.err.find("already carries a signature; packed as it is"), std::string::npos)
+      << built.err;
+  EXPECT_EQ(packed_screensaver(), signed_saver);
+  EXPECT_EQ(InspectJson(output_)["ScreensaverSignature"],
+            "signed by O=Aurora Works, CN=Aurora Makers (SHA-256, RSA), covers its bytes");
+
+  testing::WriteFile(screensaver_, unsigned_saver);
+  built = Run(BuildArguments({{"--sign", command}, {"--sign-screensaver", "no"}}));
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_EQ(packed_screensaver(), unsigned_saver);
+  EXPECT_EQ(InspectJson(output_)["ScreensaverSignature"], "unsigned");
+
+  testing::WriteFile(screensaver_, "not a program");
+  built = Run(BuildArguments({{"--sign", command}}));
+  EXPECT_EQ(built.exit_code, 1);
+  EXPECT_NE(built.err.find("is not a Windows program, so --sign cannot sign it"), std::string::npos)
+      << built.err;
+  built = Run(BuildArguments({{"--sign", command}, {"--sign-screensaver", "maybe"}}));
+  EXPECT_EQ(built.exit_code, 2);
+  EXPECT_NE(built.err.find("--sign-screensaver 'maybe' is neither yes nor no"), std::string::npos)
+      << built.err;
+}
+
+// A screensaver changed after it was signed is a problem inspect --verify
+// reports, stored or compressed.
+TEST_F(SaverpackCliTest, InspectVerifyFindsAScreensaverChangedAfterSigning) {
+  std::string signed_saver = scrsetup::testing::PeImage();
+  scrsetup::testing::PutLe32(signed_saver, scrsetup::testing::PeCertificateEntryOffset(), 1024);
+  scrsetup::testing::PutLe32(signed_saver, scrsetup::testing::PeCertificateEntryOffset() + 4,
+                             static_cast<uint32_t>(scrsetup::testing::kEccSignedTable.size()));
+  signed_saver += scrsetup::testing::kEccSignedTable;
+  signed_saver[700] ^= 1;
+  testing::WriteFile(screensaver_, signed_saver);
+  for (const char* compress : {"none", "lzma"}) {
+    SCOPED_TRACE(compress);
+    ASSERT_EQ(Run(BuildArguments({{"--compress", compress}})).exit_code, 0);
+    RunResult verified = Run({"inspect", "--verify", output_});
+    EXPECT_EQ(verified.exit_code, 1);
+    EXPECT_NE(verified.out.find("ScreensaverSignature    \"signed by CN=Aurora ECC (SHA-256, ECC), "
+                                "does not cover its bytes\""),
+              std::string::npos)
+        << verified.out;
+    EXPECT_NE((verified.out + verified.err)
+                  .find("the screensaver's signature does not cover its bytes: its bytes are not "
+                        "the ones signed"),
+              std::string::npos)
+        << verified.out << verified.err;
   }
 }
 

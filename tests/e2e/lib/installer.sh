@@ -110,6 +110,20 @@ make_signing_keys() {
 -n Aurora -in {file} -out {file}.signed && mv {file}.signed {file}"
 }
 
+# An ECC (P-256) code-signing certificate "CN=Aurora ECC Makers" from the CA
+# of make_signing_keys (which runs first), and ECC_SIGN_COMMAND for --sign.
+make_ecc_signing_keys() {
+  (
+    cd "$SIGNING_KEYS"
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ecc.key -out ecc.csr \
+      -subj "/CN=Aurora ECC Makers"
+    openssl x509 -req -in ecc.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+      -extfile signer.ext -out ecc.pem
+  ) >>"$E2E_TEST_DIR/keys.log" 2>&1 || fail "making the ECC certificate failed, see keys.log"
+  ECC_SIGN_COMMAND="osslsigncode sign -certs '$SIGNING_KEYS/ecc.pem' -key '$SIGNING_KEYS/ecc.key' \
+-n Aurora -in {file} -out {file}.signed && mv {file}.signed {file}"
+}
+
 # Whether FILE carries a signature that verifies against the CA of
 # make_signing_keys (osslsigncode's output goes to verify.log).
 verifies() {

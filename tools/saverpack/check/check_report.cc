@@ -43,6 +43,8 @@ std::string_view StatusWord(CheckStatus status) {
       return "ok";
     case CheckStatus::kFailed:
       return "FAILED";
+    case CheckStatus::kWarning:
+      return "warning";
     case CheckStatus::kNotChecked:
       return "not checked";
   }
@@ -83,9 +85,7 @@ std::string FormatCheckJson(const CheckReport& report) {
   for (const CheckLine& line : report.checks) {
     json += std::string(separator) + "    {\"stage\": " + JsonString(line.stage) +
             ", \"check\": " + JsonString(line.name) + ", \"status\": " +
-            JsonString(line.status == CheckStatus::kOk       ? "ok"
-                       : line.status == CheckStatus::kFailed ? "failed"
-                                                             : "not checked") +
+            JsonString(line.status == CheckStatus::kFailed ? "failed" : StatusWord(line.status)) +
             ", \"evidence\": " + JsonString(line.evidence) + "}";
     separator = ",\n";
   }

@@ -1,5 +1,5 @@
-// What `saverpack check` found: one line per check (ok, FAILED, or not
-// checked, with its evidence), every run of the package or its
+// What `saverpack check` found: one line per check (ok, FAILED, a warning
+// that does not fail the check, or not checked, with its evidence), every run of the package or its
 // uninstaller with its exit code, and the time each stage took. Shown as
 // text, one line each, or as one JSON document with the same content.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace saverpack {
 
-enum class CheckStatus { kOk, kFailed, kNotChecked };
+enum class CheckStatus { kOk, kFailed, kWarning, kNotChecked };
 
 struct CheckLine {
   std::string stage;     // "standard user", "administrator", ...
@@ -44,7 +44,7 @@ struct CheckReport {
   void Add(const std::string& stage, const std::string& name, bool ok, const std::string& evidence);
 };
 
-// "ok", "FAILED" or "not checked".
+// "ok", "FAILED", "warning" or "not checked".
 std::string_view StatusWord(CheckStatus status);
 
 std::string FormatCheckText(const CheckReport& report);

@@ -13,13 +13,15 @@ CheckReport Sample() {
   report.Add("administrator", "DisplayVersion is \"1.0\"", true, "1.0");
   report.checks.push_back({"signatures", "the package's signature", CheckStatus::kNotChecked,
                            "not verified: osslsigncode is not installed"});
+  report.checks.push_back({"signatures", "the installed screensaver's signature",
+                           CheckStatus::kWarning, "unsigned"});
   report.runs.push_back({"administrator", "Z:\\a.exe -quiet", "0", 1.25, ""});
   report.stages.push_back({"prefix", 9.5});
   report.stages.push_back({"administrator", 2.0});
   return report;
 }
 
-TEST(CheckReportTest, OneFailedCheckFailsTheReportANotCheckedOneDoesNot) {
+TEST(CheckReportTest, OneFailedCheckFailsTheReportAWarningOrNotCheckedOneDoesNot) {
   CheckReport report = Sample();
   EXPECT_FALSE(report.Passed());
   report.checks.erase(report.checks.begin());
@@ -34,6 +36,7 @@ TEST(CheckReportTest, TextHasALinePerCheckRunAndStageWithTheTotal) {
            "  ok          administrator: DisplayVersion is \"1.0\": 1.0\n",
            "  not checked signatures: the package's signature: not verified: osslsigncode is not "
            "installed\n",
+           "  warning     signatures: the installed screensaver's signature: unsigned\n",
            "  administrator: Z:\\a.exe -quiet: exit code 0 (1.2 s)\n",
            "  prefix: 9.5 s\n",
            "  total: 11.5 s\n",
@@ -51,6 +54,7 @@ TEST(CheckReportTest, JsonCarriesTheSame) {
            "\"status\": \"failed\", \"evidence\": \"window \\\"Aurora\\\" of aurora.scr\\nwindow "
            "\\\"Screen Saver\\\"\"}",
            "\"status\": \"not checked\"",
+           "\"status\": \"warning\"",
            "\"command\": \"Z:\\\\a.exe -quiet\", \"exit_code\": \"0\"",
            "{\"stage\": \"prefix\", \"seconds\": 9.5",
        }) {

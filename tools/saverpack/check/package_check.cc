@@ -13,6 +13,7 @@
 #include "platform/run_flags.h"
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/check/manifest_entry.h"
+#include "saverpack/check/signature_judgement.h"
 #include "saverpack/check/wine_session.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
@@ -211,7 +212,8 @@ class Checker {
   void CheckManifest(const FoundEntry& entry);
   void Remove(const std::optional<FoundEntry>& entry, const Snapshot& before);
   void RecordMade(const Snapshot& before, const Snapshot& after);
-  void CheckSignatures(const std::string& uninstaller);
+  void CheckSignatures(const std::string& uninstaller, const std::string& screensaver);
+  std::string KeepInstalledScreensaver(const Snapshot& before, const Snapshot& installed);
   void Finish();
 
   const CheckOptions& options_;
@@ -399,25 +401,59 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
   report_.checks.push_back({stage_, "kept by the removal, as described", CheckStatus::kOk, kept});
 }
 
-void Checker::CheckSignatures(const std::string& uninstaller) {
+// A copy of the screensaver the installation wrote, as removal deletes
+// it; empty when none was written.
+std::string Checker::KeepInstalledScreensaver(const Snapshot& before, const Snapshot& installed) {
+  for (const std::string& path : TreeAdded(before.drive_c, installed.drive_c)) {
+    if (!Lower(path).ends_with(".scr")) continue;
+    const std::string copy = JoinPath(work_, "screensaver.scr");
+    std::error_code error;
+    std::filesystem::copy_file(JoinPath(session_->prefix(), "drive_c/" + path), copy, error);
+    return error ? "" : copy;
+  }
+  return "";
+}
+
+// The uninstaller's temporary copy the removals left for deletion at the
+// next restart; empty when there is none.
+std::string TemporaryUninstallerCopy(const std::string& prefix) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(JoinPath(prefix, "drive_c"), error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = Lower(it->path().filename().string());
+    if (it->is_regular_file(error) && name.find("vornexuninst") != std::string::npos &&
+        name.ends_with(".exe")) {
+      return it->path().string();
+    }
+  }
+  return "";
+}
+
+void Checker::CheckSignatures(const std::string& uninstaller, const std::string& screensaver) {
   const std::optional<std::string> osslsigncode = FindProgram("osslsigncode");
-  auto verify = [&](const std::string& what, const std::string& path) {
-    if (!CarriesSignature(path)) {
-      report_.checks.push_back({stage_, what + " signature", CheckStatus::kNotChecked, "carries none"});
-      return;
+  const struct {
+    const char* what;
+    std::string path;
+    bool warn_unsigned;
+  } parts[] = {{"the package", options_.package, true},
+               {"the installed screensaver", screensaver, true},
+               {"the installed uninstaller", uninstaller, false},
+               {"the uninstaller's temporary copy", TemporaryUninstallerCopy(session_->prefix()), false}};
+  int verified_count = 0;
+  for (const auto& part : parts) {
+    const SignedPart signed_part{part.what, part.warn_unsigned, ReadFileSignature(part.path)};
+    std::optional<VerifyOutcome> verified;
+    if (osslsigncode && NeedsVerifying(signed_part)) {
+      const std::string log =
+          JoinPath(work_, "logs/osslsigncode-" + std::to_string(++verified_count) + ".log");
+      std::vector<std::string> command{*osslsigncode, "verify"};
+      if (!options_.ca.empty()) command.insert(command.end(), {"-CAfile", options_.ca});
+      command.insert(command.end(), {"-in", part.path});
+      const std::optional<int> status = RunProgram(command, {{}, log, false, ""}, seconds(60));
+      verified = VerifyOutcome{status.value_or(-1), log};
     }
-    if (!osslsigncode) {
-      report_.checks.push_back({stage_, what + " signature", CheckStatus::kNotChecked,
-                                "not verified: osslsigncode is not installed"});
-      return;
-    }
-    const std::string log = JoinPath(work_, "logs/osslsigncode.log");
-    std::optional<int> status = RunProgram({*osslsigncode, "verify", "-in", path}, {{}, log, false, ""}, seconds(60));
-    Check(what + " signature verifies (osslsigncode verify)", status == 0,
-          status == 0 ? "" : "see " + log);
-  };
-  verify("the package's", options_.package);
-  if (!uninstaller.empty()) verify("the installed uninstaller's", uninstaller);
+    report_.checks.push_back(JudgeSignature(stage_, signed_part, verified));
+  }
 }
 
 void Checker::Finish() {
@@ -440,6 +476,9 @@ std::optional<Failure> Checker::Run() {
   if (auto failure = ReadPackageFacts(options_.package, facts_)) return failure;
   if (!options_.manifest.empty()) {
     if (auto failure = ReadManifestEntry(options_.manifest, manifest_)) return failure;
+  }
+  if (!options_.ca.empty() && !OpenForReading(options_.ca)) {
+    return Failure{kExitUsage, "check: --ca " + Quoted(options_.ca) + ": cannot open: " + SystemErrorText()};
   }
   if (auto failure = FindWineTools(options_.wine, options_.display, tools_)) return failure;
   if (auto failure = FindHelper(facts_.x86, helper_)) return failure;
@@ -479,6 +518,7 @@ std::optional<Failure> Checker::Run() {
   const Snapshot installed = session_->Take();
   RecordMade(before, installed);
   std::optional<FoundEntry> entry = CheckEntry(installed, facts_.user_scope);
+  const std::string screensaver = KeepInstalledScreensaver(before, installed);
   std::string uninstaller;
   if (entry) {
     const std::vector<std::string> words = SplitCommand(ValueText(*entry, "UninstallString"));
@@ -502,7 +542,7 @@ std::optional<Failure> Checker::Run() {
   Remove(entry, first);
 
   BeginStage("signatures");
-  CheckSignatures(uninstaller);
+  CheckSignatures(uninstaller, screensaver);
   Finish();
   return std::nullopt;
 }

@@ -23,8 +23,9 @@
 //                  kept items (the installation folder, empty; the
 //                  uninstaller's temporary copy and its deletion at restart;
 //                  the settings key, emptied)
-//   signatures     osslsigncode verify on the package and on the
-//                  uninstaller it wrote, when they carry a signature
+//   signatures     each signed part judged (signature_judgement.h): the
+//                  package, the installed screensaver, the installed
+//                  uninstaller and its temporary copy
 //
 // Every run gets "-log FILE" (in the work folder's logs/). The work folder
 // is a new temporary one, removed at the end, or --keep DIR, which keeps
@@ -47,6 +48,7 @@ struct CheckOptions {
   std::string keep;      // --keep DIR; empty: nothing kept
   std::string wine;      // --wine PROGRAM; empty: found on PATH
   std::string display;   // --display :N; empty: an own Xvfb
+  std::string ca;        // --ca FILE; empty: the system's CA certificates
 };
 
 // Tries the package; `progress` gets a line for each step as it starts.

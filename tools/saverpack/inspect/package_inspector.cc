@@ -101,6 +101,7 @@ void CheckSignatures(scrsetup::File& file, PackageReport& report) {
     StoredSignatureReport& signature = report.signatures.emplace_back();
     signature.signed_length = entry.signed_length;
     signature.table_size = static_cast<uint32_t>(entry.table.size());
+    signature.signature = TableSignatureReport(entry.table);
     for (size_t i = 0; i < uninstallers.size(); ++i) {
       const std::optional<std::string>& bytes = uninstallers[i];
       if (bytes && bytes->size() == entry.signed_length &&
@@ -158,6 +159,18 @@ std::optional<std::string> DecodeProblem(scrsetup::File& file, const PackageRepo
          " bytes with CRC-32 " + CrcText(coding.installed_crc) + " the check block describes";
 }
 
+// The screensaver's signature, read as the installer writes it; one that
+// does not cover its bytes is a problem.
+void CheckScreensaverSignature(scrsetup::File& file, PackageReport& report) {
+  report.screensaver_signature = ReadScreensaverSignature(
+      file, report.stub_size, report.screensaver_size.value_or(0), report.check.block.payload);
+  if (!report.screensaver_signature) return;
+  if (std::optional<std::string> problem = report.screensaver_signature->CoverageProblem()) {
+    report.check_problems.push_back("the screensaver's signature does not cover its bytes: " +
+                                    *problem);
+  }
+}
+
 // Reads the check block of a setup package and checks it against the file.
 void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
   report.check = scrsetup::ReadCheckBlock(file, report.package_end, report.record);
@@ -193,6 +206,7 @@ void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
       }
     }
     CheckSignatures(file, report);
+    if (report.check_problems.empty()) CheckScreensaverSignature(file, report);
   }
   report.problems.insert(report.problems.end(), report.check_problems.begin(),
                          report.check_problems.end());
@@ -256,6 +270,12 @@ std::optional<Failure> InspectPackage(scrsetup::File& file, const std::string& n
     }
   }
   if (report.kind == scrsetup::PackageKind::kSetup) CheckBlockAgainstFile(file, report);
+  report.package_signature = ReadSignatureReport(file, 0, report.file_size);
+  if (report.package_signature) {
+    if (std::optional<std::string> problem = report.package_signature->CoverageProblem()) {
+      report.problems.push_back("the package's signature does not cover its bytes: " + *problem);
+    }
+  }
   return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "package/setup_record.h"
 #include "platform/file_system.h"
 #include "saverpack/host/failure.h"
+#include "saverpack/inspect/signature_report.h"
 
 namespace saverpack {
 
@@ -26,6 +27,7 @@ struct StoredSignatureReport {
   std::string uninstaller;
   uint32_t signed_length = 0;
   uint32_t table_size = 0;
+  SignatureReport signature;  // read from the stored table
 };
 
 struct PackageReport {
@@ -45,6 +47,11 @@ struct PackageReport {
   // several tables, the main table first (sections not kept); empty for a
   // package with one table or none.
   std::vector<scrsetup::LanguageSection> languages;
+  // The package's own signature; nullopt when the file cannot be read.
+  std::optional<SignatureReport> package_signature;
+  // The screensaver's, as the installer writes it; nullopt when it is not
+  // read (a damaged package) or cannot be decoded.
+  std::optional<SignatureReport> screensaver_signature;
   // The signature store's entries, in store order.
   std::vector<StoredSignatureReport> signatures;
   // Each way the record or the check block does not fit the file, in words;

@@ -41,7 +41,7 @@ void AddSignatures(const PackageReport& report, const scrsetup::CheckBlock& bloc
     signed_uninstallers +=
         (signature.uninstaller.empty() ? std::string("none") : signature.uninstaller) + ": " +
         std::to_string(signature.signed_length) + " bytes, certificate table " +
-        std::to_string(signature.table_size) + " bytes";
+        std::to_string(signature.table_size) + " bytes, " + signature.signature.Text();
   }
   add("SignedUninstallers", Utf8Characters(signed_uninstallers));
 }
@@ -125,6 +125,12 @@ std::vector<ReportField> ReportFields(const PackageReport& report, PackageCodePa
   add("LicenseMode", record.LicenseMode);
   add("RecordMarks", record.RecordMarks);
   if (setup) AddCheckBlock(report, text, add);
+  if (report.package_signature) {
+    add("PackageSignature", Utf8Characters(report.package_signature->Text()));
+  }
+  if (report.screensaver_signature) {
+    add("ScreensaverSignature", Utf8Characters(report.screensaver_signature->Text()));
+  }
   return fields;
 }
 

@@ -160,14 +160,22 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_value = "https://example.org/{name}/help"},
     {.name = "--sign",
      .value_name = "COMMAND",
-     .help = "sign the uninstallers the installer writes and the\n"
-             "package: COMMAND runs through the shell (sh -c;\n"
+     .help = "sign the screensaver, the uninstallers the installer\n"
+             "writes and the package: COMMAND runs through the shell (sh -c;\n"
              "cmd /c on Windows) with {file} replaced by the\n"
              "quoted path of a file to sign in place",
-     .template_comment = "Signs the uninstallers the installer writes and the package; {file} is\n"
+     .template_comment = "Signs the screensaver, the uninstallers the installer writes and the\n"
+                         "package (RSA keys: Smart App Control takes no other); {file} is\n"
                          "the file to sign in place (cmd /c on Windows, sh -c elsewhere).",
      .template_value = "osslsigncode sign -pkcs12 author.pfx -pass PASSWORD -in {file} "
                        "-out {file}.signed && mv {file}.signed {file}"},
+    {.name = "--sign-screensaver",
+     .value_name = "yes | no",
+     .help = "with --sign, sign a copy of the screensaver before\n"
+             "packing it (yes, the default); no: pack it as it is,\n"
+             "for a screensaver signed elsewhere. One that already\n"
+             "carries a signature is always packed as it is",
+     .template_value = "yes"},
     {.name = "--sign-timeout",
      .value_name = "SECONDS",
      .help = "how long one run of the --sign command may take\n"
@@ -299,6 +307,14 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
   if (const OptionSetting* sign = settings.Find("--sign");
       sign && sign->value.find_first_not_of(" \t") == std::string::npos) {
     return SettingFailure(*sign, Shown(*sign) + " needs the command that signs {file}");
+  }
+  if (const OptionSetting* sign_screensaver = settings.Find("--sign-screensaver")) {
+    if (sign_screensaver->value != "yes" && sign_screensaver->value != "no") {
+      return SettingFailure(*sign_screensaver, Shown(*sign_screensaver) + " '" +
+                                                   sign_screensaver->value +
+                                                   "' is neither yes nor no");
+    }
+    build.sign_screensaver = sign_screensaver->value == "yes";
   }
   if (const OptionSetting* arch_setting = settings.Find("--arch")) {
     std::optional<StubArch> arch = StubArchNamed(arch_setting->value);

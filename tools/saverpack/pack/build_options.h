@@ -129,6 +129,8 @@ struct BuildOptions {
   std::string help_link;
   // The command that signs a file in place (signing.h); nullopt: unsigned.
   std::optional<std::string> sign_command;
+  // Whether --sign signs a copy of the screensaver too (--sign-screensaver).
+  bool sign_screensaver = true;
   // How long one run of it may take (--sign-timeout).
   uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };

@@ -420,6 +420,23 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   return output.Commit();
 }
 
+// With --sign, the screensaver goes in as a signed copy (signing.h), kept
+// in `copy`; its name in messages stays the one given.
+std::optional<Failure> UseSignedScreensaver(const BuildOptions& options, Input& screensaver,
+                                            std::unique_ptr<WorkFile>& copy,
+                                            std::vector<std::string>* notes) {
+  if (auto failure =
+          SignScreensaver(SignCommandOf(options), options.screensaver, options.output, copy, notes)) {
+    return failure;
+  }
+  if (!copy) return std::nullopt;
+  screensaver.file = OpenForReading(copy->path());
+  screensaver.size = screensaver.file ? screensaver.file->Size() : -1;
+  if (screensaver.size > 0) return std::nullopt;
+  return BadInput("--sign: cannot read the signed screensaver " + Quoted(copy->path()) + ": " +
+                  SystemErrorText());
+}
+
 // Codes the screensaver (parts[0]) as an LZMA payload where options and
 // stub allow and it saves at least 1 %; fills `coding` to match.
 std::optional<Failure> CompressScreensaver(const BuildOptions& options, Input& stub,
@@ -579,9 +596,16 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
   Input stub;
   if (auto failure = OpenStub(options, stub)) return failure;
   if (auto failure = RefuseOutputAmongInputs(options, stub)) return failure;
+  // Outlives `parts`, which may read it.
+  std::unique_ptr<WorkFile> signed_screensaver;
   std::vector<Input> parts;
   PartSizes sizes;
   if (auto failure = OpenParts(options, code_page, parts, sizes)) return failure;
+  if (options.sign_command && options.sign_screensaver) {
+    if (auto failure = UseSignedScreensaver(options, parts[0], signed_screensaver, notes)) {
+      return failure;
+    }
+  }
   if (scrsetup::LicenseModeEnabled(record) && sizes.license == 0) {
     return BadInput("--license " + Quoted(*options.license) + ": is empty, but licence mode " +
                     std::to_string(options.license_mode) + " shows the licence page");

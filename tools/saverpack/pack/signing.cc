@@ -1,11 +1,14 @@
 #include "saverpack/pack/signing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "lang/text.h"
 #include "package/package_reader.h"
+#include "package/little_endian.h"
+#include "package/pe_header.h"
 #include "package/signature_store.h"
 #include "package/signed_file.h"
 #include "saverpack/host/host_file.h"
@@ -21,43 +24,6 @@ using scrsetup::StoredSignature;
 // The most a file to sign may hold: signing is checked with the file and
 // its signed form in memory.
 constexpr int64_t kMaxSignedFileSize = int64_t{512} << 20;
-
-// A work file beside the output, removed with the object. Its name ends in
-// ".exe", so a signing tool that goes by the name takes it for a program.
-class WorkFile {
- public:
-  explicit WorkFile(std::string path) : path_(std::move(path)), removed_on_interrupt_(path_) {}
-  WorkFile(const WorkFile&) = delete;
-  WorkFile& operator=(const WorkFile&) = delete;
-  ~WorkFile() {
-    if (!path_.empty()) RemoveFile(path_);
-  }
-
-  // Creates OUTPUT.signN.exe, N from 0 to 99, holding `bytes`.
-  static std::optional<Failure> Create(const std::string& output, std::string_view bytes,
-                                       std::unique_ptr<WorkFile>& made) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string path = output + ".sign" + std::to_string(attempt) + ".exe";
-      std::unique_ptr<StdioFile> file = CreateNewFile(path);
-      if (!file) {
-        if (errno == EEXIST) continue;
-        break;
-      }
-      made = std::make_unique<WorkFile>(path);
-      const auto size = static_cast<int64_t>(bytes.size());
-      if (file->Write(bytes.data(), size) != size || !file->Close()) break;
-      return std::nullopt;
-    }
-    return BadInput("--sign: cannot write a file to sign beside " + Quoted(output) + ": " +
-                    SystemErrorText());
-  }
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  RemovedOnInterrupt removed_on_interrupt_;
-};
 
 std::optional<Failure> ReadWholeFile(const std::string& path, std::string& bytes) {
   std::unique_ptr<StdioFile> file = OpenForReading(path);
@@ -94,6 +60,30 @@ std::optional<Failure> SignBytes(const SignCommand& command, std::string_view by
 }
 
 }  // namespace
+
+WorkFile::WorkFile(std::string path) : path_(std::move(path)), removed_on_interrupt_(path_) {}
+
+WorkFile::~WorkFile() {
+  if (!path_.empty()) RemoveFile(path_);
+}
+
+std::optional<Failure> WorkFile::Create(const std::string& output, std::string_view bytes,
+                                        std::unique_ptr<WorkFile>& made) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = output + ".sign" + std::to_string(attempt) + ".exe";
+    std::unique_ptr<StdioFile> file = CreateNewFile(path);
+    if (!file) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    made = std::make_unique<WorkFile>(path);
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (file->Write(bytes.data(), size) != size || !file->Close()) break;
+    return std::nullopt;
+  }
+  return BadInput("--sign: cannot write a file to sign beside " + Quoted(output) + ": " +
+                  SystemErrorText());
+}
 
 std::optional<Failure> RunSignCommand(const SignCommand& command, const std::string& path) {
   const std::string line = scrsetup::ReplaceAll(command.line, "{file}", ShellQuoted(path));
@@ -158,6 +148,36 @@ std::optional<Failure> SignPackage(const SignCommand& command, const std::string
     return BadInput("--sign: cannot replace " + Quoted(path) + " with its signed form: " +
                     SystemErrorText());
   }
+  return std::nullopt;
+}
+
+
+std::optional<Failure> SignScreensaver(const SignCommand& command, const std::string& screensaver,
+                                       const std::string& output, std::unique_ptr<WorkFile>& copy,
+                                       std::vector<std::string>* notes) {
+  std::string bytes;
+  if (auto failure = ReadWholeFile(screensaver, bytes)) return failure;
+  const std::string name = "--screensaver " + Quoted(screensaver);
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t header_size = std::min(bytes.size(), scrsetup::kPeHeaderSpan);
+  const std::optional<scrsetup::SignatureFields> fields =
+      scrsetup::FindSignatureFields(header, header_size);
+  if (!fields) {
+    return BadInput(name + ": is not a Windows program, so --sign cannot sign it "
+                    "(--sign-screensaver no packs it unsigned)");
+  }
+  if (scrsetup::LoadLittleEndian<uint32_t>(header + fields->certificate + 4) != 0) {
+    if (notes) notes->push_back(name + ": already carries a signature; packed as it is");
+    return std::nullopt;
+  }
+  std::unique_ptr<WorkFile> work;
+  std::string signed_bytes;
+  StoredSignature signature;
+  if (auto failure =
+          SignBytes(command, bytes, output, "the screensaver", work, signed_bytes, signature)) {
+    return failure;
+  }
+  copy = std::move(work);
   return std::nullopt;
 }
 

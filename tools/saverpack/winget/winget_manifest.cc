@@ -12,7 +12,7 @@
 #include "saverpack/text/package_code_page.h"
 #include "saverpack/inspect/package_inspector.h"
 #include "saverpack/inspect/report_format.h"
-#include "saverpack/winget/sha256.h"
+#include "package/sha256.h"
 #include "saverpack/host/temporary_output.h"
 #include "saverpack/text/unicode_text.h"
 
@@ -177,14 +177,14 @@ std::optional<Failure> DecodedText(std::string_view what, std::string_view bytes
 std::optional<std::string> FileSha256(StdioFile& file) {
   if (!file.Seek(0)) return std::nullopt;
   std::vector<char> buffer(1 << 20);
-  Sha256 sha;
+  scrsetup::Sha256 sha;
   for (;;) {
     const int64_t got = file.Read(buffer.data(), static_cast<int64_t>(buffer.size()));
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     sha.Update(buffer.data(), static_cast<size_t>(got));
   }
-  return HexDigits(sha.Finish());
+  return scrsetup::HexDigits(sha.Finish());
 }
 
 // "x86" or "x64" from the stub's PE header.

@@ -1,10 +1,10 @@
-#include "saverpack/winget/sha256.h"
+#include "package/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace saverpack {
+namespace scrsetup {
 namespace {
 
 std::string Hash(const std::string& message, size_t piece) {
@@ -38,4 +38,4 @@ TEST(Sha256, KnownVectors) {
 }
 
 }  // namespace
-}  // namespace saverpack
+}  // namespace scrsetup

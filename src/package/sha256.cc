@@ -1,9 +1,9 @@
-#include "saverpack/winget/sha256.h"
+#include "package/sha256.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace saverpack {
+namespace scrsetup {
 namespace {
 
 constexpr uint32_t kRoundConstants[64] = {
@@ -113,4 +113,4 @@ std::string HexDigits(const Sha256::Digest& digest) {
   return text;
 }
 
-}  // namespace saverpack
+}  // namespace scrsetup

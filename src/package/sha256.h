@@ -1,5 +1,6 @@
-// SHA-256 (FIPS 180-4), for the installer hash a winget manifest gives: fed
-// in pieces of any size, finished once.
+// SHA-256 (FIPS 180-4): the installer hash a winget manifest gives, and the
+// digest an Authenticode signature vouches for; fed in pieces of any size,
+// finished once.
 #pragma once
 
 #include <array>
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace saverpack {
+namespace scrsetup {
 
 class Sha256 {
  public:
@@ -33,4 +34,4 @@ class Sha256 {
 // The digest as 64 uppercase hexadecimal digits.
 std::string HexDigits(const Sha256::Digest& digest);
 
-}  // namespace saverpack
+}  // namespace scrsetup
