@@ -129,6 +129,8 @@ struct BuildOptions {
   std::string help_link;
   // The command that signs a file in place (signing.h); nullopt: unsigned.
   std::optional<std::string> sign_command;
+  // Where it was given: "FILE:LINE" of an INI file, empty for the command line.
+  std::string sign_origin;
   // How long one run of it may take (--sign-timeout).
   uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };
