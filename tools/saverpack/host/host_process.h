@@ -31,6 +31,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // Its exit status once it has ended (-1 when a signal ended it); nullopt
   // while it runs. Never blocks.
   std::optional<int> Poll();
