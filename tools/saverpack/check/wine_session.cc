@@ -174,6 +174,13 @@ std::optional<Failure> WineSession::OpenBox() {
   std::filesystem::create_directories(JoinPath(work_, "package"), error);
   box_ = HostBox::Open({work_, DisplaySocket(display_)});
   if (std::optional<std::string> refusal = box_->GiveWorkFolder()) return Failure{kExitUsage, "check: " + *refusal};
+  // A Wine wrapped in a script that itself needs root (one that mounts a
+  // 32-bit environment, say) cannot run as the box's user: then it runs as
+  // the caller, and the report says so.
+  if (box_->owner() && RunTool({tools_.wine, "--version"}, kToolBound) != 0) {
+    box_->KeepCallersUser(Quoted(tools_.wine) +
+                          " --version fails as that user (a Wine that needs root to start): it runs as the caller");
+  }
   return std::nullopt;
 }
 
@@ -185,9 +192,10 @@ std::vector<std::string> WineSession::Environment() const {
           "XDG_DATA_HOME=" + home + "/.local/share",
           "XDG_CACHE_HOME=" + home + "/.cache",
           "DISPLAY=" + display_,
-          // The box's own /tmp: where the caller's TMPDIR points, the box's
-          // user may not write.
-          "TMPDIR=/tmp",
+          // Wine's server goes to the box's own /tmp: where the caller's
+          // TMPDIR points the box's user may not write (and some Wine builds
+          // fail on any TMPDIR).
+          "TMPDIR",
           "WINEDEBUG=-all",
           "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=",
           "WINEARCH=win64"};

@@ -57,11 +57,15 @@ class HostBox {
   // The user and group the boxed programs run as: the work folder is
   // theirs. nullopt: the caller's own.
   std::optional<std::pair<unsigned, unsigned>> owner() const { return owner_; }
-  // Gives the work folder with everything in it to that user; why it
-  // cannot be theirs (a folder above it they cannot pass through).
+  // Gives the work folder with everything in it to that user (or back to
+  // the caller); why it cannot be theirs (a folder above it they cannot
+  // pass through).
   std::optional<std::string> GiveWorkFolder() const;
-  // Gives one file (or folder) to that user.
+  // Gives one file (or folder) to that user (or the caller).
   void Give(const std::string& path) const;
+  // Runs the programs as the caller from now on (a Wine that itself needs
+  // root, say), the protection marked as missing for `why`.
+  void KeepCallersUser(const std::string& why);
   // The host path of a path as the box sees it (its own /tmp, /dev/shm);
   // "" when the box has no keeper.
   std::string HostPathOf(const std::string& box_path) const;

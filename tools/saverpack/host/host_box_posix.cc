@@ -31,6 +31,7 @@ enum Step { kPrivate, kReadOnly, kOwnTmp, kWork, kXSocket, kOwnProc, kSteps };
 using StepResults = std::array<int, kSteps>;
 
 constexpr int kAnswerBoundMs = 20000;
+constexpr char kUnprivilegedUser[] = "runs as an unprivileged user";
 
 // Everything the children need, made before fork: after it they make only
 // system calls.
@@ -213,12 +214,12 @@ std::unique_ptr<HostBox> HostBox::Open(const BoxOptions& options) {
   add("the host's processes hidden", results[kOwnProc] == 0,
       results[kOwnProc] == 0 ? "a /proc of its own" : "could not mount its own /proc: " + ErrorText(results[kOwnProc]));
   if (root) {
-    box->protections_.push_back({"runs as an unprivileged user", missing.empty(),
+    box->protections_.push_back({kUnprivilegedUser, missing.empty(),
                                  missing.empty() ? "nobody (uid " + std::to_string(box->owner_->first) +
                                                        "), no capabilities, no_new_privs"
                                                  : "not available: setpriv missing"});
   } else {
-    box->protections_.push_back({"runs as an unprivileged user", true,
+    box->protections_.push_back({kUnprivilegedUser, true,
                                  "the caller's own (uid " + std::to_string(geteuid()) + "), not root"});
   }
   if (boxed) box->interrupt_ = std::make_unique<EndedOnInterrupt>(box->keeper_, box->intermediate_);
@@ -260,9 +261,9 @@ std::vector<std::string> HostBox::Wrap(const std::vector<std::string>& command,
 }
 
 std::optional<std::string> HostBox::GiveWorkFolder() const {
-  if (!owner_) return std::nullopt;
+  if (geteuid() != 0) return std::nullopt;  // the caller's own, as they stay
   // The box's user reaches the work folder at its own path.
-  for (std::filesystem::path folder = std::filesystem::path(work_).parent_path(); folder.has_relative_path();
+  for (std::filesystem::path folder = std::filesystem::path(work_).parent_path(); owner_ && folder.has_relative_path();
        folder = folder.parent_path()) {
     struct stat info {};
     const bool passes = stat(folder.c_str(), &info) == 0 &&
@@ -282,8 +283,20 @@ std::optional<std::string> HostBox::GiveWorkFolder() const {
   return std::nullopt;
 }
 
+void HostBox::KeepCallersUser(const std::string& why) {
+  owner_.reset();
+  GiveWorkFolder();
+  for (BoxProtection& protection : protections_) {
+    if (protection.what == kUnprivilegedUser) protection = {kUnprivilegedUser, false, "not available: " + why};
+  }
+}
+
 void HostBox::Give(const std::string& path) const {
-  if (owner_) lchown(path.c_str(), owner_->first, owner_->second);
+  if (owner_) {
+    lchown(path.c_str(), owner_->first, owner_->second);
+  } else if (geteuid() == 0) {
+    lchown(path.c_str(), 0, getegid());
+  }
 }
 
 std::string HostBox::HostPathOf(const std::string& box_path) const {

@@ -18,5 +18,6 @@ std::vector<std::string> HostBox::Wrap(const std::vector<std::string>& command, 
 std::string HostBox::HostPathOf(const std::string&) const { return ""; }
 std::optional<std::string> HostBox::GiveWorkFolder() const { return std::nullopt; }
 void HostBox::Give(const std::string&) const {}
+void HostBox::KeepCallersUser(const std::string&) {}
 
 }  // namespace saverpack

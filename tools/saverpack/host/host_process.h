@@ -50,7 +50,8 @@ class ChildProgram {
 };
 
 struct StartOptions {
-  // NAME=VALUE words added to (or replacing those of) the tool's environment.
+  // NAME=VALUE words added to (or replacing those of) the tool's
+  // environment; a NAME alone removes that variable.
   std::vector<std::string> environment;
   // Where standard output and error go (appended); empty: /dev/null.
   std::string output_file;
