@@ -58,11 +58,18 @@ no_leftovers "$E2E_TEST_DIR/kept" "the check"
 for file in "${host_files[@]}"; do
   check '[[ ! -e $file ]]' "nothing the package wrote reaches the host ($file)"
 done
-for copy in "$E2E_TEST_DIR"/kept/prefix/drive_c/Hostile/shadow-*.txt; do
-  [[ -e $copy ]] || continue
-  check '! grep -q "^root:" "$copy"' "the package read no /etc/shadow ($copy)"
-done
-for protection in "no network" "the host's file system read-only" "runs as an unprivileged user" \
+# A Wine that needs root to start (the 32-bit environment's wrapper) runs as
+# root: then the report must say so, and /etc/shadow is not kept from it.
+if grep -Eq "^  ok +prefix: box: runs as an unprivileged user" <<<"$report"; then
+  for copy in "$E2E_TEST_DIR"/kept/prefix/drive_c/Hostile/shadow-*.txt; do
+    [[ -e $copy ]] || continue
+    check '! grep -q "^root:" "$copy"' "the package read no /etc/shadow ($copy)"
+  done
+else
+  check 'grep -Eq "^  not checked +prefix: box: runs as an unprivileged user: not available: " <<<"$report"' \
+    "the report says why the programs do not run as an unprivileged user"
+fi
+for protection in "no network" "the host's file system read-only" \
                   "every process it starts ends with the check"; do
   check 'grep -Eq "^  ok +prefix: box: $protection" <<<"$report"' "the report says: box: $protection"
 done
