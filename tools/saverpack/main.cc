@@ -47,6 +47,11 @@ int Build(const saverpack::ParsedCommandLine& parsed) {
                        "'; the package would replace it. Write it elsewhere"});
     }
   }
+  // A command from a package file runs as the caller: it is shown first.
+  if (options.sign_command && !options.sign_origin.empty()) {
+    saverpack::WriteText(stderr, "saverpack: " + options.sign_origin + ": sign runs, as you: " +
+                                     *options.sign_command + "\n");
+  }
   std::vector<std::string> notes;
   std::optional<saverpack::Failure> failure = saverpack::BuildPackage(options, &notes);
   for (const std::string& note : notes) saverpack::WriteText(stderr, "saverpack: note: " + note + "\n");

@@ -1,6 +1,7 @@
 // The saverpack program as its users run it: build, inspect, help, and
 // every refusal, through the native binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -442,9 +443,11 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "2 GiB"},
       {"output folder missing", BuildArguments({{"-o", work_.Path("none/out.exe")}}), 1,
        "cannot create"},
-      // Fails only at the last step, after the whole package was written.
+      // Named as such, and not by a temporary name beside it.
       {"output is a folder", BuildArguments({{"-o", work_.Path("folder.exe")}}), 1,
-       "cannot replace"},
+       "-o '" + work_.Path("folder.exe") + "': is a folder; give the name of the file to write in it"},
+      {"empty readme", BuildArguments({{"--readme", work_.Path("empty.exe")}}), 1,
+       "--readme '" + work_.Path("empty.exe") + "': is empty, and the installer would show no readme page"},
       {"licence page with an empty licence",
        BuildArguments({{"--license", work_.Path("empty.exe")}}), 1, "is empty, but licence mode 1"},
       {"licence page without licence", BuildArguments({{"--license-mode", "2"}}), 2,
@@ -883,6 +886,23 @@ TEST_F(SaverpackCliTest, BuildFromAPackageFile) {
       << bad.err;
 }
 
+// A sign command from a package file runs as whoever builds it: it is shown
+// with its file and line before it runs. One given on the command line is not.
+TEST_F(SaverpackCliTest, SignFromAPackageFileIsShownBeforeItRuns) {
+  const std::string ini = work_.Path("signed.ini");
+  const std::string command = "echo signing >&2; exit 3";
+  testing::WriteFile(ini, "[package]\noutput = " + output_ + "\nstub = " + stub_ + "\nscreensaver = " +
+                              screensaver_ + "\ntitle = Aurora\nsign = " + command + "\n");
+  RunResult from_file = Run({"build", ini});
+  EXPECT_EQ(from_file.exit_code, 1);
+  const size_t shown = from_file.err.find("saverpack: " + ini + ":6: sign runs, as you: " + command + "\n");
+  ASSERT_NE(shown, std::string::npos) << from_file.err;
+  EXPECT_LT(shown, from_file.err.find("signing")) << from_file.err;
+  RunResult given = Run(BuildArguments({{"--sign", command}}));
+  EXPECT_EQ(given.exit_code, 1);
+  EXPECT_EQ(given.err.find("sign runs"), std::string::npos) << given.err;
+}
+
 TEST_F(SaverpackCliTest, InspectRefusesWhatIsNotAPackage) {
   struct Case {
     const char* name;
@@ -909,6 +929,16 @@ TEST_F(SaverpackCliTest, InspectRefusesWhatIsNotAPackage) {
       EXPECT_NE(result.err.find("'" + path + "': "), std::string::npos) << result.err;
       EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+  }
+  // Neither waits for a writer (bounded by timeout) nor shows a bare errno.
+  const std::string fifo = work_.Path("fifo.exe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    RunResult result = RunProgram("timeout", {"20", SAVERPACK_BINARY, "inspect", path});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("'" + path + "': is a device or pipe, not a package file"), std::string::npos)
+        << result.err;
   }
 }
 

@@ -70,6 +70,7 @@ ManifestEntry ParseManifestEntry(std::string_view yaml) {
       if (field.empty()) field = value;
     };
     if (key == "ProductCode") take(in_entries ? entry.entry_product_code : entry.product_code);
+    if (key == "ProductCode" && in_entries) entry.entry_product_codes.push_back(value);
     if (!in_entries) continue;
     if (key == "DisplayName") take(entry.display_name);
     if (key == "DisplayVersion") take(entry.display_version);

@@ -1,12 +1,13 @@
 // What a winget manifest (as `saverpack winget` writes it) says the
-// uninstall entry will be: the installer's ProductCode and the first
-// AppsAndFeaturesEntries item. Read from the installer manifest
+// uninstall entry will be: the installer's ProductCode, the first
+// AppsAndFeaturesEntries item and the ProductCodes of all its items. Read from the installer manifest
 // (*.installer.yaml) in a folder; values are plain or double-quoted YAML
 // scalars on "Key: value" lines.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "saverpack/host/failure.h"
 
@@ -19,6 +20,7 @@ struct ManifestEntry {
   std::string display_version;  // ... DisplayVersion
   std::string publisher;        // ... Publisher
   std::string entry_product_code;  // ... ProductCode
+  std::vector<std::string> entry_product_codes;  // every item's ProductCode
 };
 
 // Reads the values from the text of an installer manifest.

@@ -20,6 +20,8 @@ TEST(ManifestEntryTest, ReadsWhatWingetWrites) {
   ManifestEntry entry = ParseManifestEntry(files.back().text);
   EXPECT_EQ(entry.product_code, "Aurora Ü");
   EXPECT_EQ(entry.entry_product_code, "Aurora Ü");
+  // Our entry beside another program's of the same title has a key of its own.
+  EXPECT_EQ(entry.entry_product_codes, (std::vector<std::string>{"Aurora Ü", "ScrSetup.Aurora Ü"}));
   EXPECT_EQ(entry.display_name, "Aurora Ü");
   EXPECT_EQ(entry.display_version, "1.0");
   EXPECT_EQ(entry.publisher, "Example \"Screensavers\" Ltd.");

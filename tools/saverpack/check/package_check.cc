@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "install/uninstall_entry.h"
 #include "package/pe_header.h"
 #include "package/package_reader.h"
 #include "platform/run_flags.h"
@@ -18,6 +19,7 @@
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
 #include "saverpack/host/host_program.h"
+#include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/inspect/package_inspector.h"
 #include "saverpack/text/package_code_page.h"
 #include "saverpack/text/unicode_text.h"
@@ -142,8 +144,11 @@ std::string ValueText(const FoundEntry& entry, const std::string& name) {
   return RegistryString(found->second).value_or(found->second);
 }
 
-// The entries for `title` under both roots and views: by key name, else
-// by DisplayName.
+// The key of our entry where the title's key holds another program's.
+std::string OwnEntryKey(const std::string& title) { return scrsetup::kOwnEntryKeyPrefix + title; }
+
+// The entries for `title` under both roots and views: by key name (the
+// title, or our own key beside another program's), else by DisplayName.
 std::vector<FoundEntry> FindEntries(const RegistrySnapshot& registry, const std::string& title) {
   std::vector<FoundEntry> found;
   for (const auto& [key, values] : registry) {
@@ -153,7 +158,10 @@ std::vector<FoundEntry> FindEntries(const RegistrySnapshot& registry, const std:
     const std::string name = key.substr(at + std::string(kUninstallPath).size());
     if (name.find('\\') != std::string::npos) continue;
     FoundEntry entry{key, values};
-    if (Lower(name) == Lower(title) || ValueText(entry, "DisplayName") == title) found.push_back(entry);
+    if (Lower(name) == Lower(title) || Lower(name) == Lower(OwnEntryKey(title)) ||
+        ValueText(entry, "DisplayName") == title) {
+      found.push_back(entry);
+    }
   }
   return found;
 }
@@ -209,6 +217,7 @@ class Checker {
   // its exit code, its windows and (`settled`) what it left running.
   ProgramRun RunQuiet(const std::string& what, std::vector<std::string> arguments, bool check_processes);
   std::optional<FoundEntry> CheckEntry(const Snapshot& snapshot, bool expect_user_root);
+  void CheckKeyName(const FoundEntry& entry, const std::string& key_name);
   void CheckManifest(const FoundEntry& entry);
   void Remove(const std::optional<FoundEntry>& entry, const Snapshot& before);
   void RecordMade(const Snapshot& before, const Snapshot& after);
@@ -225,6 +234,8 @@ class Checker {
   std::string helper_;
   std::string work_;
   bool temporary_work_ = false;
+  // An interrupted check leaves no prefix: the box ends first, then this goes.
+  std::unique_ptr<RemovedTreeOnInterrupt> removed_on_interrupt_;
   std::unique_ptr<WineSession> session_;
   std::string stage_;
   steady_clock::time_point stage_start_;
@@ -245,6 +256,8 @@ std::optional<Failure> Checker::PrepareWork() {
     temporary_work_ = true;
   }
   std::filesystem::create_directories(JoinPath(work_, "logs"), error);
+  removed_on_interrupt_ =
+      std::make_unique<RemovedTreeOnInterrupt>(temporary_work_ ? work_ : JoinPath(work_, "prefix"));
   return std::nullopt;
 }
 
@@ -253,7 +266,7 @@ std::optional<Failure> Checker::ProbeArchitecture() {
   // end with exit status 0, and say nothing.
   const std::string mark = JoinPath(work_, "probe.txt");
   const size_t logged = ReadWholeFile(JoinPath(work_, "wine.log")).size();
-  session_->Run({helper_, "probe", WineSession::WindowsPath(mark)}, seconds(60));
+  session_->Run({helper_, "probe", session_->WindowsPath(mark)}, seconds(60));
   std::error_code error;
   if (std::filesystem::exists(mark, error)) return std::nullopt;
   std::string said = ReadWholeFile(JoinPath(work_, "wine.log")).substr(logged);
@@ -274,7 +287,7 @@ ProgramRun Checker::RunQuiet(const std::string& what, std::vector<std::string> a
                              bool check_processes) {
   const std::string log = JoinPath(work_, "logs/" + std::to_string(++run_number_) + "-" + what + ".log");
   arguments.push_back(std::string(scrsetup::kLogSwitch));
-  arguments.push_back(WineSession::WindowsPath(log));
+  arguments.push_back(session_->WindowsPath(log));
   progress_("  running " + arguments[0] + " " + arguments[1]);
   ProgramRun run = session_->Run(arguments, kRunBound);
   std::string command;
@@ -305,7 +318,7 @@ std::optional<FoundEntry> Checker::CheckEntry(const Snapshot& snapshot, bool exp
   Check(std::string("the entry is under ") + (expect_user_root ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"),
         user_root == expect_user_root, entry.key);
   const std::string key_name = entry.key.substr(entry.key.rfind('\\') + 1);
-  Check("key name is the title", key_name == facts_.title, key_name);
+  CheckKeyName(entry, key_name);
   auto value_check = [&](const std::string& name, const std::string& expected) {
     const std::string found = ValueText(entry, name);
     Check(name + " is \"" + expected + "\"", found == expected, found.empty() ? "missing" : found);
@@ -324,14 +337,39 @@ std::optional<FoundEntry> Checker::CheckEntry(const Snapshot& snapshot, bool exp
   return entry;
 }
 
+// The title, or our own key when the UninstallString proves the entry ours:
+// it names an uninstaller of ours for this title.
+void Checker::CheckKeyName(const FoundEntry& entry, const std::string& key_name) {
+  if (key_name != OwnEntryKey(facts_.title)) {
+    Check("key name is the title", key_name == facts_.title, key_name);
+    return;
+  }
+  const std::vector<std::string> words = SplitCommand(ValueText(entry, "UninstallString"));
+  PackageReport uninstaller;
+  std::optional<Failure> unread =
+      words.empty() ? std::optional<Failure>(BadInput("no UninstallString"))
+                    : InspectPackageFile(session_->LinuxPath(words[0]), uninstaller);
+  PackageCodePage code_page;
+  const bool ours = !unread && uninstaller.kind == scrsetup::PackageKind::kUninstaller &&
+                    uninstaller.problems.empty() && !PackageCodePage::Open(kDefaultCodePage, code_page) &&
+                    Utf8(code_page.Decode(scrsetup::FieldText(uninstaller.record.Title))) == facts_.title;
+  Check("key name is the title, or " + OwnEntryKey(facts_.title) + " with our uninstaller", ours,
+        key_name + (ours ? "" : unread ? ": " + unread->message : ": its UninstallString names no uninstaller of this title"));
+}
+
 void Checker::CheckManifest(const FoundEntry& entry) {
   const std::string key_name = entry.key.substr(entry.key.rfind('\\') + 1);
   auto compare = [&](const std::string& what, const std::string& expected, const std::string& found) {
     Check("manifest " + what + " \"" + expected + "\" matches the entry", expected == found,
           found.empty() ? "the entry has none" : found);
   };
-  compare("ProductCode", manifest_.product_code, key_name);
-  compare("AppsAndFeaturesEntries ProductCode", manifest_.entry_product_code, key_name);
+  // Our own key beside another program's entry is listed too.
+  const std::string product_code = key_name == OwnEntryKey(manifest_.product_code) ? key_name : manifest_.product_code;
+  compare("ProductCode", product_code, key_name);
+  const std::vector<std::string>& codes = manifest_.entry_product_codes;
+  compare("AppsAndFeaturesEntries ProductCode",
+          std::find(codes.begin(), codes.end(), key_name) != codes.end() ? key_name : manifest_.entry_product_code,
+          key_name);
   compare("AppsAndFeaturesEntries DisplayName", manifest_.display_name, ValueText(entry, "DisplayName"));
   compare("AppsAndFeaturesEntries DisplayVersion", manifest_.display_version,
           ValueText(entry, "DisplayVersion"));
@@ -488,11 +526,17 @@ std::optional<Failure> Checker::Run() {
     Finish();
     return failure;
   }
+  helper_ = session_->Share(helper_);
   if (auto failure = ProbeArchitecture()) {
     Finish();
     return failure;
   }
-  const std::string package = WineSession::WindowsPath(options_.package);
+  for (const BoxProtection& protection : session_->protections()) {
+    report_.checks.push_back({stage_, "box: " + protection.what,
+                              protection.holds ? CheckStatus::kOk : CheckStatus::kNotChecked, protection.detail});
+  }
+  session_->NoteOutside();
+  const std::string package = session_->Share(options_.package);
   const std::string entry_key = std::string("Software") + kUninstallPath + facts_.title;
 
   BeginStage("standard user");
@@ -543,6 +587,11 @@ std::optional<Failure> Checker::Run() {
 
   BeginStage("signatures");
   CheckSignatures(uninstaller, screensaver);
+
+  BeginStage("host");
+  std::string outside;
+  for (const std::string& write : session_->OutsideWrites()) outside += (outside.empty() ? "" : "\n") + write;
+  Check("the package wrote nothing outside its prefix that the check can see", outside.empty(), outside);
   Finish();
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "saverpack/host/host_path.h"
+#include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/text/unicode_text.h"
 
 namespace saverpack {
@@ -23,6 +24,12 @@ constexpr seconds kToolBound{60};
 // (a removal's temporary copy deletes the uninstaller in this time).
 constexpr seconds kSettleBound{5};
 constexpr milliseconds kPollPause{20};
+// The drive that shows the work folder: the only way between the check and
+// the programs besides C:.
+constexpr char kWorkDrive[] = "w:";
+// What the check itself writes in the work folder, outside the prefix.
+const std::set<std::string> kCheckFiles{"prefix", "wine.log", "xvfb.log", "export.reg", "probe.txt",
+                                        "uninstaller.exe", "package"};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -49,6 +56,14 @@ double SecondsSince(steady_clock::time_point start) {
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The socket of X display ":N" (or ":N.S"); "" for another form.
+std::string DisplaySocket(const std::string& display) {
+  if (display.size() < 2 || display[0] != ':') return "";
+  const std::string number = display.substr(1, display.find('.') - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return "";
+  return "/tmp/.X11-unix/X" + number;
 }
 
 }  // namespace
@@ -102,11 +117,21 @@ WineSession::WineSession(WineTools tools, std::string work)
     : tools_(std::move(tools)), work_(std::move(work)), prefix_(JoinPath(work_, "prefix")) {}
 
 WineSession::~WineSession() {
-  if (server_started_) {
-    RunProgram({tools_.wineserver, "-k"}, {Environment(), JoinPath(work_, "wine.log"), false, ""}, kToolBound);
-  }
+  if (server_started_) RunTool({tools_.wineserver, "-k"}, kToolBound);
+  // Whatever is left, Windows or native, ends with the box.
+  box_.reset();
   watch_.reset();
   xvfb_.Kill();
+}
+
+StartOptions WineSession::Options() const {
+  StartOptions options{Environment(), JoinPath(work_, "wine.log"), false, ""};
+  options.folder = work_;
+  return options;
+}
+
+std::optional<int> WineSession::RunTool(const std::vector<std::string>& command, seconds bound) {
+  return RunProgram(box_->Wrap(command, work_), Options(), bound);
 }
 
 std::optional<Failure> WineSession::Start(const WineTools& tools, const std::string& work,
@@ -115,6 +140,7 @@ std::optional<Failure> WineSession::Start(const WineTools& tools, const std::str
   session.reset(new WineSession(tools, work));
   progress(tools.display.empty() ? "starting a virtual X server (Xvfb)" : "using display " + tools.display);
   if (auto failure = session->StartDisplay()) return failure;
+  if (auto failure = session->OpenBox()) return failure;
   progress("making a new Wine prefix (wineboot -i; this takes a while)");
   return session->MakePrefix();
 }
@@ -134,10 +160,27 @@ std::optional<Failure> WineSession::StartDisplay() {
                                      options.output_file};
     }
     display_ = ":" + *number;
+    xvfb_interrupt_ = std::make_unique<EndedOnInterrupt>(-xvfb_.pid(), xvfb_.pid());
   }
   std::string failure;
   watch_ = WatchDisplay(display_, failure);
   if (!watch_) return Failure{kExitUsage, "check: " + failure};
+  return std::nullopt;
+}
+
+std::optional<Failure> WineSession::OpenBox() {
+  std::error_code error;
+  std::filesystem::create_directories(JoinPath(work_, "home"), error);
+  std::filesystem::create_directories(JoinPath(work_, "package"), error);
+  box_ = HostBox::Open({work_, DisplaySocket(display_)});
+  if (std::optional<std::string> refusal = box_->GiveWorkFolder()) return Failure{kExitUsage, "check: " + *refusal};
+  // A Wine wrapped in a script that itself needs root (one that mounts a
+  // 32-bit environment, say) cannot run as the box's user: then it runs as
+  // the caller, and the report says so.
+  if (box_->owner() && RunTool({tools_.wine, "--version"}, kToolBound) != 0) {
+    box_->KeepCallersUser(Quoted(tools_.wine) +
+                          " --version fails as that user (a Wine that needs root to start): it runs as the caller");
+  }
   return std::nullopt;
 }
 
@@ -149,6 +192,10 @@ std::vector<std::string> WineSession::Environment() const {
           "XDG_DATA_HOME=" + home + "/.local/share",
           "XDG_CACHE_HOME=" + home + "/.cache",
           "DISPLAY=" + display_,
+          // Wine's server goes to the box's own /tmp: where the caller's
+          // TMPDIR points the box's user may not write (and some Wine builds
+          // fail on any TMPDIR).
+          "TMPDIR",
           "WINEDEBUG=-all",
           "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=",
           "WINEARCH=win64"};
@@ -156,14 +203,13 @@ std::vector<std::string> WineSession::Environment() const {
 
 std::optional<Failure> WineSession::MakePrefix() {
   std::error_code error;
-  std::filesystem::create_directories(JoinPath(work_, "home"), error);
-  const StartOptions options{Environment(), JoinPath(work_, "wine.log"), false, ""};
-  std::optional<int> booted = RunProgram({tools_.wine, "wineboot", "-i"}, options, kBootBound);
-  RunProgram({tools_.wineserver, "-w"}, options, kToolBound);
+  std::optional<int> booted = RunTool({tools_.wine, "wineboot", "-i"}, kBootBound);
+  RunTool({tools_.wineserver, "-w"}, kToolBound);
   if (booted != 0) {
     return Failure{kExitUsage, "check: " + tools_.wine + " could not make a prefix (wineboot -i); see " +
-                                   options.output_file};
+                                   Options().output_file};
   }
+  CloseDrives();
   // Wine links the profile's Desktop, Documents... to HOME: real folders
   // keep what the package puts there inside the prefix.
   for (const auto& user : std::filesystem::directory_iterator(JoinPath(prefix_, "drive_c/users"), error)) {
@@ -174,18 +220,97 @@ std::optional<Failure> WineSession::MakePrefix() {
       }
     }
   }
-  server_started_ = RunProgram({tools_.wineserver, "-p"}, options, kToolBound) == 0;
+  server_started_ = RunTool({tools_.wineserver, "-p"}, kToolBound) == 0;
   // A crashing program ends instead of waiting for someone at a crash dialog.
-  RunProgram({tools_.wine, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
-              "/t", "REG_DWORD", "/d", "0", "/f"},
-             options, kToolBound);
+  RunTool({tools_.wine, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+           "/t", "REG_DWORD", "/d", "0", "/f"},
+          kToolBound);
   return std::nullopt;
 }
 
-std::string WineSession::WindowsPath(const std::string& linux_path) {
-  std::string path = "Z:" + std::filesystem::absolute(linux_path).lexically_normal().string();
+std::vector<std::string> WineSession::CloseDrives() {
+  // Z: (the host's /), the devices (d::, com1...): anything but C: and W:
+  // would show a program what lies outside the work folder.
+  std::vector<std::string> removed;
+  const std::string devices = JoinPath(prefix_, "dosdevices");
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(devices, error)) {
+    const std::string name = Lower(item.path().filename().string());
+    if (name == "c:" || (name == kWorkDrive && std::filesystem::read_symlink(item.path(), error) == work_)) continue;
+    std::filesystem::remove(item.path(), error);
+    removed.push_back(name);
+  }
+  std::filesystem::create_directory_symlink(work_, JoinPath(devices, kWorkDrive), error);
+  return removed;
+}
+
+std::string WineSession::WindowsPath(const std::string& linux_path) const {
+  const std::string relative = std::filesystem::relative(std::filesystem::absolute(linux_path), work_).string();
+  std::string path = std::string(kWorkDrive) + "\\" + relative;
+  path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
+}
+
+std::string WineSession::Share(const std::string& host_file) {
+  const std::string copy = JoinPath(work_, "package/" + FileNameOf(host_file));
+  std::error_code error;
+  std::filesystem::copy_file(host_file, copy, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return "";
+  box_->Give(copy);
+  return WindowsPath(copy);
+}
+
+FileTree WineSession::Outside() const {
+  FileTree tree;
+  std::error_code error;
+  auto add = [&](const std::string& root, const std::string& shown) {
+    for (const auto& [path, entry] : ReadFileTree(root)) tree[JoinPath(shown, path)] = entry;
+  };
+  for (const auto& item : std::filesystem::directory_iterator(work_, error)) {
+    const std::string name = item.path().filename().string();
+    if (kCheckFiles.contains(name)) continue;
+    if (item.is_directory(error) && !item.is_symlink(error)) {
+      tree[JoinPath(work_, name)] = {true, 0};
+      add(item.path().string(), JoinPath(work_, name));
+    } else {
+      tree[JoinPath(work_, name)] = {false, item.is_regular_file(error) ? item.file_size(error) : 0};
+    }
+  }
+  // The box's own /tmp but Wine's server folder and the X socket.
+  for (const std::string& folder : {std::string("/tmp"), std::string("/dev/shm")}) {
+    const std::string host = box_->HostPathOf(folder);
+    if (host.empty()) continue;
+    for (const auto& item : std::filesystem::directory_iterator(host, error)) {
+      const std::string name = item.path().filename().string();
+      const std::string shown = JoinPath(folder, name);
+      if (name.starts_with(".wine-") || name == ".X11-unix" || work_ == shown || work_.starts_with(shown + "/")) continue;
+      tree["(the box's) " + JoinPath(folder, name)] = {item.is_directory(error), 0};
+      if (item.is_directory(error)) add(item.path().string(), "(the box's) " + JoinPath(folder, name));
+    }
+  }
+  return tree;
+}
+
+void WineSession::NoteOutside() { outside_before_ = Outside(); }
+
+std::vector<std::string> WineSession::OutsideWrites() {
+  std::vector<std::string> writes;
+  const FileTree now = Outside();
+  for (const std::string& path : TreeAdded(outside_before_, now)) {
+    // Logs the check asked for ("-log W:\logs\N-what.log").
+    if (path.starts_with(JoinPath(work_, "logs/")) && path.ends_with(".log") &&
+        path.find('/', work_.size() + 6) == std::string::npos && !now.at(path).folder) {
+      continue;
+    }
+    writes.push_back(path + (now.at(path).folder ? "/" : ""));
+  }
+  // Wine makes its serial and parallel ports (com1 -> /dev/ttyS0) again
+  // when it starts: removed again, but no write of the package's.
+  for (const std::string& drive : CloseDrives()) {
+    if (drive.find(':') != std::string::npos) writes.push_back("the drive " + drive + " (removed again)");
+  }
+  return writes;
 }
 
 std::string WineSession::LinuxPath(const std::string& windows_path) const {
@@ -211,9 +336,9 @@ ProgramRun WineSession::Run(const std::vector<std::string>& arguments, seconds b
   command.insert(command.end(), arguments.begin(), arguments.end());
   const auto start = steady_clock::now();
   // Started on drive C:, so that even a relative path lands in the prefix.
-  StartOptions options{Environment(), JoinPath(work_, "wine.log"), false, ""};
+  StartOptions options = Options();
   options.folder = JoinPath(prefix_, "drive_c");
-  ChildProgram child = StartProgram(command, options);
+  ChildProgram child = StartProgram(box_->Wrap(command, options.folder), options);
   while (child.started() && !child.Poll() && steady_clock::now() - start < bound) {
     watch_->Update();
     std::this_thread::sleep_for(kPollPause);
@@ -242,8 +367,7 @@ RegistrySnapshot WineSession::Export(const std::string& root) {
   const std::string file = JoinPath(work_, "export.reg");
   std::error_code error;
   std::filesystem::remove(file, error);
-  RunProgram({tools_.wine, "reg", "export", root, WindowsPath(file), "/y"},
-             {Environment(), JoinPath(work_, "wine.log"), false, ""}, kToolBound);
+  RunTool({tools_.wine, "reg", "export", root, WindowsPath(file), "/y"}, kToolBound);
   std::u32string characters;
   if (ReadUnicode(ReadWholeFile(file), characters)) return {};
   return ParseRegistryExport(Utf8(characters));

@@ -1,5 +1,8 @@
 // A throwaway Wine prefix with its own virtual X server, for trying a
-// package: made with `wineboot -i` in a work folder, its wineserver kept
+// package: made with `wineboot -i` in a work folder, every Wine program run
+// in a HostBox (host_box.h) whose only writable host folder is the work
+// folder, the prefix's drives all removed but C: and W: (the work folder;
+// the host's files a program is given are copied there), its wineserver kept
 // running between the programs (so a key's security descriptor set by one
 // program holds for the next), every program run while the display's
 // top-level windows are watched and the prefix's processes counted, and
@@ -17,6 +20,7 @@
 
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/host/failure.h"
+#include "saverpack/host/host_box.h"
 #include "saverpack/host/host_display.h"
 #include "saverpack/host/host_process.h"
 
@@ -61,8 +65,20 @@ class WineSession {
   ~WineSession();
 
   const std::string& prefix() const { return prefix_; }
-  // The Windows path (Z:\...) of a Linux path outside the prefix's drive C:.
-  static std::string WindowsPath(const std::string& linux_path);
+  // The Windows path (W:\...) of a Linux path in the work folder.
+  std::string WindowsPath(const std::string& linux_path) const;
+  // Copies a host file into the work folder, keeping its name; its
+  // Windows path, "" when it cannot be copied.
+  std::string Share(const std::string& host_file);
+  // What keeps the programs from the host, and what could not.
+  const std::vector<BoxProtection>& protections() const { return box_->protections(); }
+
+  // Notes what lies outside the prefix (the work folder but the files the
+  // check writes, the box's /tmp and /dev/shm) before the package runs.
+  void NoteOutside();
+  // What has been made or changed there since, and any drive other than
+  // C: and W: the prefix has gained.
+  std::vector<std::string> OutsideWrites();
   // The Linux path of a path on C: ("C:\Program Files\x").
   std::string LinuxPath(const std::string& windows_path) const;
 
@@ -84,12 +100,21 @@ class WineSession {
   std::vector<std::string> Environment() const;
   RegistrySnapshot Export(const std::string& root);
   std::vector<HostProcess> Processes() const;
+  StartOptions Options() const;
+  std::optional<int> RunTool(const std::vector<std::string>& command, std::chrono::seconds bound);
+  std::optional<Failure> OpenBox();
+  // Removes every drive but C: and W:, adds W:; the names of those removed.
+  std::vector<std::string> CloseDrives();
+  FileTree Outside() const;
 
   WineTools tools_;
   std::string work_;
   std::string prefix_;
   std::string display_;
   ChildProgram xvfb_;
+  std::unique_ptr<EndedOnInterrupt> xvfb_interrupt_;
+  std::unique_ptr<HostBox> box_;
+  FileTree outside_before_;
   std::unique_ptr<DisplayWatch> watch_;
   bool server_started_ = false;
 };

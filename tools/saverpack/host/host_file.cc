@@ -87,6 +87,10 @@ std::optional<std::array<DWORD, 3>> FileIdentity(const std::string& path) {
   return std::array<DWORD, 3>{information.dwVolumeSerialNumber, information.nFileIndexHigh,
                               information.nFileIndexLow};
 }
+bool Folder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 #else
 int SeekTo(std::FILE* stream, int64_t offset, int origin) {
   return fseeko(stream, static_cast<off_t>(offset), origin);
@@ -98,7 +102,16 @@ int NotRegularError(std::FILE* stream) {
   if (S_ISREG(status.st_mode)) return 0;
   return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
 }
-std::FILE* OpenStreamForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+// Opened without waiting: a named pipe with no writer would hold the open
+// forever, and is refused as no regular file right after.
+std::FILE* OpenStreamForReading(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) close(descriptor);
+  return stream;
+}
 int OpenNewDescriptor(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -114,6 +127,10 @@ std::optional<std::array<uintmax_t, 2>> FileIdentity(const std::string& path) {
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   return std::array<uintmax_t, 2>{static_cast<uintmax_t>(status.st_dev),
                                   static_cast<uintmax_t>(status.st_ino)};
+}
+bool Folder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 #endif
 
@@ -194,6 +211,8 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return Remove(path); }
+
+bool IsFolder(const std::string& path) { return Folder(path); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   const auto first = FileIdentity(a);

@@ -61,6 +61,9 @@ bool RemoveFile(const std::string& path);
 // volume and file index on Windows): also through symbolic and hard links.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether `path` names a folder (through links).
+bool IsFolder(const std::string& path);
+
 // The system's description of errno, e.g. "No such file or directory".
 std::string SystemErrorText();
 

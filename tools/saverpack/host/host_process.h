@@ -31,6 +31,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // Its exit status once it has ended (-1 when a signal ended it); nullopt
   // while it runs. Never blocks.
   std::optional<int> Poll();
@@ -49,7 +50,8 @@ class ChildProgram {
 };
 
 struct StartOptions {
-  // NAME=VALUE words added to (or replacing those of) the tool's environment.
+  // NAME=VALUE words added to (or replacing those of) the tool's
+  // environment; a NAME alone removes that variable.
   std::vector<std::string> environment;
   // Where standard output and error go (appended); empty: /dev/null.
   std::string output_file;

@@ -27,7 +27,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// The tool's environment with `overrides` laid over it.
+// The tool's environment with `overrides` laid over it (a NAME alone
+// removes NAME).
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -39,7 +40,9 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
     }
     if (!replaced) merged.emplace_back(text);
   }
-  merged.insert(merged.end(), overrides.begin(), overrides.end());
+  for (const std::string& override : overrides) {
+    if (override.find('=') != std::string::npos) merged.push_back(override);
+  }
   return merged;
 }
 

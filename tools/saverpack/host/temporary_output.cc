@@ -23,6 +23,9 @@ TemporaryOutput::~TemporaryOutput() {
 }
 
 std::optional<Failure> TemporaryOutput::Create() {
+  if (IsFolder(destination_)) {
+    return Failure{kExitBadInput, label_ + ": is a folder; give the name of the file to write in it"};
+  }
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     name_ = destination_ + ".part" + std::to_string(attempt);
     file_ = CreateNewFile(name_);

@@ -281,6 +281,7 @@ std::optional<Failure> InspectPackage(scrsetup::File& file, const std::string& n
 
 std::optional<Failure> InspectPackageFile(const std::string& path, PackageReport& report) {
   std::unique_ptr<StdioFile> file = OpenForReading(path);
+  if (!file && errno == EINVAL) return Failure{kExitBadInput, "'" + path + "': is a device or pipe, not a package file"};
   if (!file) return Failure{kExitBadInput, "'" + path + "': cannot open: " + SystemErrorText()};
   return InspectPackage(*file, path, report);
 }

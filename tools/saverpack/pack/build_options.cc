@@ -288,7 +288,10 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
   build.display_version = settings.Text("--version");
   build.publisher = settings.Text("--publisher");
   build.help_link = settings.Text("--help-link");
-  if (settings.Has("--sign")) build.sign_command = settings.Text("--sign");
+  if (const OptionSetting* sign = settings.Find("--sign")) {
+    build.sign_command = sign->value;
+    build.sign_origin = sign->origin;
+  }
 }
 
 // The options whose values are checked: --stub, --arch, --license-mode

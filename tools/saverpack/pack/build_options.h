@@ -131,6 +131,8 @@ struct BuildOptions {
   std::optional<std::string> sign_command;
   // Whether --sign signs a copy of the screensaver too (--sign-screensaver).
   bool sign_screensaver = true;
+  // Where --sign was given: "FILE:LINE" of an INI file, empty for the command line.
+  std::string sign_origin;
   // How long one run of it may take (--sign-timeout).
   uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };

@@ -335,6 +335,12 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
     if (!block.path) continue;
     Input& input = parts.emplace_back();
     if (auto failure = OpenInput(block.option, *block.path, input)) return failure;
+    // The installer shows no readme page for an empty text: an author who
+    // named the file meant one.
+    if (block.option == "--readme" && input.size == 0) {
+      return BadInput(input.Name() + ": is empty, and the installer would show no readme page: "
+                      "put the text in it, or leave --readme out");
+    }
     // Without a code page the bytes pass as they are, but a NUL is still
     // refused: the installer would cut the text there.
     if (auto failure = ConvertInput(input, code_page)) return failure;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "install/uninstall_entry.h"
 #include "package/package_reader.h"
 #include "package/pe_header.h"
 #include "platform/run_flags.h"
@@ -65,7 +66,8 @@ bool IsDownloadUrl(std::string_view url) {
   std::string scheme;
   for (char c : url.substr(0, url.find("://"))) scheme += static_cast<char>(c | 0x20);
   const size_t rest = url.find("://");
-  return (scheme == "http" || scheme == "https") && rest != std::string_view::npos &&
+  // The catalogue takes installers from HTTPS addresses only.
+  return scheme == "https" && rest != std::string_view::npos &&
          url.size() > rest + 3 && url.size() <= 2048 && !HoldsControl(Utf8Characters(url));
 }
 
@@ -96,6 +98,17 @@ std::string Footer(std::string_view kind) {
 std::string Identity(const WingetFacts& facts) {
   return "PackageIdentifier: " + YamlQuoted(facts.identifier) + "\nPackageVersion: " +
          YamlQuoted(facts.version) + "\n";
+}
+
+// The key of our entry beside another program's entry of the same title.
+std::string OwnEntryKey(const std::string& title) { return scrsetup::kOwnEntryKeyPrefix + title; }
+
+// One item of AppsAndFeaturesEntries: our entry under the key `key`.
+std::string EntryText(const WingetFacts& facts, const std::string& key) {
+  return "      - DisplayName: " + YamlQuoted(facts.name) + "\n"
+         "        Publisher: " + YamlQuoted(facts.publisher) + "\n"
+         "        DisplayVersion: " + YamlQuoted(facts.version) + "\n"
+         "        ProductCode: " + YamlQuoted(key) + "\n";
 }
 
 std::string InstallerText(const WingetFacts& facts) {
@@ -149,11 +162,10 @@ std::string InstallerText(const WingetFacts& facts) {
          ": installed; a file held by another program goes at the next restart.\n"
          "      - InstallerReturnCode: " + std::to_string(scrsetup::kExitRestartRequired) + "\n"
          "        ReturnResponse: rebootRequiredToFinish\n"
-         "    AppsAndFeaturesEntries:\n"
-         "      - DisplayName: " + YamlQuoted(facts.name) + "\n"
-         "        Publisher: " + YamlQuoted(facts.publisher) + "\n"
-         "        DisplayVersion: " + YamlQuoted(facts.version) + "\n"
-         "        ProductCode: " + YamlQuoted(facts.name) + "\n" +
+         // Where the title's key holds another program's entry, the installer
+         // writes ours under a key of its own: winget finds it there too.
+         "    AppsAndFeaturesEntries:\n" +
+         EntryText(facts, facts.name) + EntryText(facts, OwnEntryKey(facts.name)) +
          Footer("installer");
 }
 
@@ -275,7 +287,8 @@ std::optional<Failure> CheckWingetFacts(const WingetFacts& facts) {
   }
   if (!IsDownloadUrl(facts.url)) {
     return Failure{kExitUsage, "winget: --url '" + facts.url +
-                                   "' is no http:// or https:// address of at most 2048 bytes"};
+                                   "' is no https:// address of at most 2048 bytes (the catalogue "
+                                   "downloads installers over HTTPS only)"};
   }
   if (auto failure = CheckLength("winget: --license", facts.license, 3, 512, kExitUsage)) {
     return failure;
@@ -294,7 +307,10 @@ std::optional<Failure> CheckWingetFacts(const WingetFacts& facts) {
                                  kExitBadInput)) {
     return failure;
   }
-  return CheckLength("the package's title", facts.name, 2, 256, kExitBadInput);
+  // A ProductCode (and a registry key name) holds at most 255 characters,
+  // the title with the prefix of our own key included.
+  return CheckLength("the package's title", facts.name, 2,
+                     255 - std::string_view(scrsetup::kOwnEntryKeyPrefix).size(), kExitBadInput);
 }
 
 std::optional<Failure> WriteWingetManifest(const WingetOptions& options) {

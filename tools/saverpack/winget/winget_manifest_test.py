@@ -25,7 +25,7 @@ SCHEMAS = sys.argv[2]
 # The schema's own patterns and enumerations (manifest version 1.10.0).
 IDENTIFIER = re.compile(r'^[^.\s\\/:*?"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?"<>|\x01-\x1f]{1,32}){1,7}$')
 VERSION = re.compile(r'^[^\\/:*?"<>|\x01-\x1f]+$')
-URL = re.compile(r'^([Hh][Tt][Tt][Pp][Ss]?)://.+$')
+URL = re.compile(r'^[Hh][Tt][Tt][Pp][Ss]://.+$')
 SHA256 = re.compile(r'^[A-Fa-f0-9]{64}$')
 ARCHITECTURES = {"x86", "x64", "arm", "arm64", "neutral"}
 INSTALLER_TYPES = {"msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix", "burn", "pwa",
@@ -147,13 +147,15 @@ def check_manifest(folder, identifier, expected):
           "installer: 3010 asks for a restart to finish")
     check(all(c.get("ReturnResponse") in RETURN_RESPONSES for c in codes),
           "installer: every ReturnResponse allowed")
+    # Our entry under the title's key, or under a key of its own where that
+    # key holds another program's entry.
     entries = installer.get("AppsAndFeaturesEntries", [])
-    check(len(entries) == 1, "installer: one AppsAndFeaturesEntries entry")
-    entry = entries[0] if entries else {}
-    check(entry.get("DisplayName") == expected["title"], "installer: DisplayName is the title")
-    check(entry.get("Publisher") == expected["publisher"], "installer: Publisher")
-    check(entry.get("DisplayVersion") == expected["version"], "installer: DisplayVersion")
-    check(entry.get("ProductCode") == expected["title"], "installer: the entry's ProductCode")
+    check(len(entries) == 2, "installer: two AppsAndFeaturesEntries entries")
+    for entry, key in zip(entries, [expected["title"], "ScrSetup." + expected["title"]]):
+        check(entry.get("DisplayName") == expected["title"], "installer: DisplayName is the title")
+        check(entry.get("Publisher") == expected["publisher"], "installer: Publisher")
+        check(entry.get("DisplayVersion") == expected["version"], "installer: DisplayVersion")
+        check(entry.get("ProductCode") == key, f"installer: the entry's ProductCode {key!r}")
 
 
 def main():
@@ -205,6 +207,9 @@ def main():
             ("one-part identifier", good, ["--id", "Aurora"], 2, "--id 'Aurora' is no package identifier"),
             ("identifier with a space", good, ["--id", "Lumi ere.Aurora"], 2, "is no package identifier"),
             ("not http", good, ["--url", "ftp://example.org/a.exe"], 2, "--url 'ftp://example.org/a.exe'"),
+            # The catalogue downloads installers over HTTPS only.
+            ("http, not https", good, ["--url", "http://example.org/a.exe"], 2,
+             "--url 'http://example.org/a.exe' is no https:// address"),
             ("licence too short", good, ["--license", "X"], 2, "--license 'X' must be 3 to 512"),
             ("no --url", good, ["--url", None], 2, "option --url is required"),
         ]
