@@ -1068,7 +1068,10 @@ TEST_F(SaverpackCliTest, HelpAndWrongCommands) {
 // that does more than add a signature, fails the build with its output and
 // leaves no package and no file to sign behind.
 TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
-  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  // A stub of 3 bytes past a multiple of 8, whatever the marker's length:
+  // the signed files then need padding before a certificate table.
+  const size_t filler = (8 + 3 - (2048 + sizeof scrsetup::kStubMarker) % 8) % 8;
+  testing::WriteFile(stub_, scrsetup::testing::StubImage(std::string(filler, 'f'), 0x10b, 2048));
   testing::WriteFile(output_, "earlier");
   struct Case {
     const char* name;
