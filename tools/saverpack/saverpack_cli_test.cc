@@ -228,6 +228,8 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
                                 "ScrSetupStub:checked,lzma" + std::string(1, '\0');
   const std::string without_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
                                    "ScrSetupStub:checked" + std::string(1, '\0');
+  const std::string with_blocks = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                                  "ScrSetupStub:checked,lzma,lzma-blocks" + std::string(1, '\0');
   std::string noise(70000, '\0');
   uint32_t state = 99;
   for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
@@ -239,7 +241,11 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
     const char* compress;  // nullptr: not given
     bool coded;
     const char* note;  // a part of the note, or nullptr for none
+    const char* method = "lzma";  // when coded
   } cases[] = {
+      {"lzma-blocks stub, compressible", with_blocks, text, nullptr, true, nullptr, "lzma-blocks"},
+      {"lzma-blocks stub, random bytes", with_blocks, noise, nullptr, false,
+       "LZMA saves less than 1 %"},
       {"lzma stub, compressible", with_lzma, text, nullptr, true, nullptr},
       {"lzma stub, asked for", with_lzma, text, "lzma", true, nullptr},
       {"lzma stub, none asked for", with_lzma, text, "none", false, nullptr},
@@ -264,7 +270,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
     }
     const std::string built = testing::ReadFile(output_);
     const Json shown = InspectJson(output_);
-    EXPECT_EQ(shown["PayloadMethod"], c.coded ? "lzma" : "stored");
+    EXPECT_EQ(shown["PayloadMethod"], c.coded ? c.method : "stored");
     EXPECT_EQ(shown["InstalledSize"], Json(c.screensaver.size()));
     EXPECT_EQ(shown["InstalledCrc"], CrcText(Crc(c.screensaver)));
     EXPECT_EQ(shown["CheckMatchesFile"], "yes");

@@ -168,6 +168,17 @@ constexpr BuildOption kBuildOptionTable[] = {
                          "the file to sign in place (cmd /c on Windows, sh -c elsewhere).",
      .template_value = "osslsigncode sign -pkcs12 author.pfx -pass PASSWORD -in {file} "
                        "-out {file}.signed && mv {file}.signed {file}"},
+    {.name = "--progress",
+     .kind = ValueKind::kSwitch,
+     .help = "show a progress line while the screensaver is coded\n"
+             "and while signing runs long, also when the output\n"
+             "is no terminal (by default only on a terminal)",
+     .template_comment = "A progress line while coding and signing: by default only on a terminal.",
+     .template_value = "no"},
+    {.name = "--no-progress",
+     .kind = ValueKind::kSwitch,
+     .help = "show no progress line, also on a terminal",
+     .template_value = "no"},
     {.name = "--sign-timeout",
      .value_name = "SECONDS",
      .help = "how long one run of the --sign command may take\n"
@@ -277,6 +288,8 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
   build.add_uninstall_entry = settings.Has("--uninstall-entry");
   build.create_program_group = settings.Has("--program-group");
   build.create_desktop_shortcut = settings.Has("--desktop-shortcut");
+  if (settings.Has("--progress")) build.progress = true;
+  if (settings.Has("--no-progress")) build.progress = false;
   build.display_version = settings.Text("--version");
   build.publisher = settings.Text("--publisher");
   build.help_link = settings.Text("--help-link");
@@ -299,6 +312,10 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
   if (const OptionSetting* sign = settings.Find("--sign");
       sign && sign->value.find_first_not_of(" \t") == std::string::npos) {
     return SettingFailure(*sign, Shown(*sign) + " needs the command that signs {file}");
+  }
+  if (settings.Has("--progress") && settings.Has("--no-progress")) {
+    const OptionSetting& both = *settings.Find("--no-progress");
+    return SettingFailure(both, Shown(both) + " and --progress contradict each other; give one");
   }
   if (const OptionSetting* arch_setting = settings.Find("--arch")) {
     std::optional<StubArch> arch = StubArchNamed(arch_setting->value);

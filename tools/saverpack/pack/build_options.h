@@ -129,6 +129,9 @@ struct BuildOptions {
   std::string help_link;
   // The command that signs a file in place (signing.h); nullopt: unsigned.
   std::optional<std::string> sign_command;
+  // Whether a progress line is shown (--progress, --no-progress); nullopt:
+  // when the standard error is a terminal.
+  std::optional<bool> progress;
   // How long one run of it may take (--sign-timeout).
   uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };
