@@ -831,11 +831,13 @@ fi
 
 # ------------------------------------- building large screensavers
 
+stop() { echo "bench/run.sh: $*" >&2; exit 1; }
+
 # Runs a command under /usr/bin/time -v; prints "SECONDS PEAK_MB".
 timed_build() {
     local log
     log=$(mktemp)
-    /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; fail "$1 failed"; }
+    /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; stop "$1 failed"; }
     awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0
                     for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s }
                 /Maximum resident set size/ { mb = $2 / 1024 }
@@ -855,7 +857,7 @@ make_text() {
 
 coding_bench() {
     local mib=${BENCH_CODING_MIB:-64} dir=$out/coding kind stub=$root/build/win32/bin/setup.exe
-    [[ -f $stub ]] || fail "$stub is missing: make build-win32"
+    [[ -f $stub ]] || stop "$stub is missing: make build-win32"
     mkdir -p "$dir"
     head -c $((mib * 1024 * 1024)) /dev/urandom >"$dir/random.scr"
     make_text "$mib" "$dir/text.scr"
@@ -888,6 +890,6 @@ coding_bench() {
 
 if wanted 9; then
     heading "9. Building large screensavers: saverpack against the peer and xz -9"
-    command -v makensis >/dev/null || fail "makensis is missing: make bench installs nsis"
+    command -v makensis >/dev/null || stop "makensis is missing: make bench installs nsis"
     coding_bench
 fi

@@ -288,6 +288,22 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
       << wrong.err;
 }
 
+// The progress line: never into a pipe unless asked for (the test reads
+// the error output through one), ended by a newline; both switches refuse.
+TEST_F(SaverpackCliTest, ShowsProgressOnlyWhereAskedForOffATerminal) {
+  const RunResult quiet = Run(BuildArguments({{"--compress", std::nullopt}}));
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  const RunResult shown = Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress"}));
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.err.find("\rcoding Aurora.scr: 100 %"), std::string::npos) << shown.err;
+  EXPECT_EQ(shown.err.back(), '\n');
+  const RunResult both =
+      Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress", "--no-progress"}));
+  EXPECT_EQ(both.exit_code, 2);
+  EXPECT_NE(both.err.find("contradict"), std::string::npos) << both.err;
+}
+
 // The installer reads the blocks where the tool put them, byte for byte.
 TEST_F(SaverpackCliTest, BuiltPackageReadsBackThroughTheCore) {
   ASSERT_EQ(Run(BuildArguments(

@@ -30,7 +30,6 @@ int SeekTo(std::FILE* stream, int64_t offset, int origin) {
 }
 int64_t Tell(std::FILE* stream) { return _ftelli64(stream); }
 bool CutAt(std::FILE* stream, int64_t length) { return _chsize_s(_fileno(stream), length) == 0; }
-bool CutAt(std::FILE* stream, int64_t length) { return _chsize_s(_fileno(stream), length) == 0; }
 // 0 for a regular file, otherwise the errno that says why it cannot be read as one.
 int NotRegularError(std::FILE* stream) {
   struct _stat64 status;
