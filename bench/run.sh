@@ -833,15 +833,17 @@ fi
 
 stop() { echo "bench/run.sh: $*" >&2; exit 1; }
 
-# Runs a command under /usr/bin/time -v; prints "SECONDS PEAK_MB".
+# Runs a command under /usr/bin/time -v; prints "SECONDS CPU_SECONDS PEAK_MB"
+# (the CPU time, user and system, moves less with the machine's load).
 timed_build() {
     local log
     log=$(mktemp)
     /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; stop "$1 failed"; }
     awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0
                     for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s }
+                /User time|System time/ { cpu += $2 }
                 /Maximum resident set size/ { mb = $2 / 1024 }
-                END { printf "%.1f %.0f\n", wall, mb }' "$log"
+                END { printf "%.1f %.1f %.0f\n", wall, cpu, mb }' "$log"
     rm -f "$log"
 }
 
@@ -865,7 +867,7 @@ coding_bench() {
     head -c $((mib * 512 * 1024)) "$dir/text.scr" >>"$dir/mixed.scr"
     printf '  %d MiB payloads; saverpack on %s core(s); one run each (a loaded machine moves\n' "$mib" "$(nproc)"
     printf '  the times: compare the ratios within this run)\n'
-    printf '  %-8s %-22s %9s %9s %12s\n' payload tool seconds "peak MB" "bytes"
+    printf '  %-8s %-22s %9s %9s %9s %12s\n' payload tool seconds "CPU s" "peak MB" "bytes"
     for kind in random text mixed; do
         local ours peer xz ours_size peer_size xz_size
         ours=$(timed_build "$SAVERPACK" build -o "$dir/ours-$kind.exe" --stub "$stub" \
@@ -878,11 +880,15 @@ coding_bench() {
         peer_size=$(stat -c %s "$dir/peer-$kind.exe")
         xz=$(timed_build sh -c 'xz -9 -T1 -c "$1" >"$2"' xz "$dir/$kind.scr" "$dir/$kind.xz")
         xz_size=$(stat -c %s "$dir/$kind.xz")
-        printf '  %-8s %-22s %9s %9s %12d\n' "$kind" "saverpack build" $ours "$ours_size"
-        printf '  %-8s %-22s %9s %9s %12d\n' "" "peer (solid LZMA)" $peer "$peer_size"
-        printf '  %-8s %-22s %9s %9s %12d\n' "" "xz -9 -T1" $xz "$xz_size"
-        printf '  %-8s ours / peer: time %sx, size %sx\n' "" \
-            "$(ratio "${ours%% *}" "${peer%% *}")" "$(ratio "$ours_size" "$peer_size")"
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "$kind" "saverpack build" $ours "$ours_size"
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "" "peer (solid LZMA)" $peer "$peer_size"
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "" "xz -9 -T1" $xz "$xz_size"
+        local ours_cpu peer_cpu
+        ours_cpu=$(cut -d' ' -f2 <<<"$ours")
+        peer_cpu=$(cut -d' ' -f2 <<<"$peer")
+        printf '  %-8s ours / peer: time %sx, CPU time %sx, size %sx\n' "" \
+            "$(ratio "${ours%% *}" "${peer%% *}")" "$(ratio "$ours_cpu" "$peer_cpu")" \
+            "$(ratio "$ours_size" "$peer_size")"
     done
     printf '  goals: random under 0.05x the peer'"'"'s time; text at most 0.60x its time and 1.01x its size\n'
     rm -rf "$dir"
