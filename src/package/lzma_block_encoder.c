@@ -8,6 +8,9 @@
    Built in place of LzmaEnc.c, whose internals it needs. */
 #include "LzmaEnc.c"
 
+/* How deep the match finder searches while it walks the bytes before. */
+#define kPrimingCutValue 12
+
 SRes LzmaEnc_EncodeAfter(CLzmaEncHandle pp, ISeqOutStream *outStream, const Byte *data,
     SizeT before, SizeT size, ICompressProgress *progress, ISzAlloc *alloc, ISzAlloc *allocBig)
 {
@@ -25,7 +28,13 @@ SRes LzmaEnc_EncodeAfter(CLzmaEncHandle pp, ISeqOutStream *outStream, const Byte
   p->needInit = 0;
   if (before != 0)
   {
+    /* The bytes before are walked with a short search: what coding gains
+       from a full one there is small, and it would cost as much as coding
+       them. */
+    UInt32 cutValue = p->matchFinderBase.cutValue;
+    p->matchFinderBase.cutValue = kPrimingCutValue;
     p->matchFinder.Skip(p->matchFinderObj, (UInt32)before);
+    p->matchFinderBase.cutValue = cutValue;
     /* The first byte is coded as any other: its context is the byte
        before it, and its position within the whole stream. */
     p->nowPos64 = before;
