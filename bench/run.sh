@@ -36,6 +36,11 @@
 #      interleaved pairs, with the same package stored as a reference; and
 #      decoding that payload's stream (lzma_decode_bench) against "xz -d" of
 #      the same stream. x86_64, and i686 where the machine runs 32-bit code
+#   9. building large screensavers: "saverpack build" on the i686 stub
+#      against the peer's makensis (bench/peer_lzma.nsi, x86-unicode) and
+#      "xz -9 -T1", for random, text and mixed (half each) payloads of
+#      BENCH_CODING_MIB (default 64) MiB: wall time, peak memory
+#      (/usr/bin/time -v) and sizes, one run each, all in the same run
 #
 # Settings: BENCH_SECTIONS="1 6 7" runs only those sections; BENCH_MAP=0 skips the map build; BENCH_MAP_DIR (default
 # ${TMPDIR:-/tmp}/scrsetup-bench-map-win32) is where it goes. SETUP_EXE
@@ -53,7 +58,7 @@ mkdir -p "$out"
 
 heading() { printf '\n== %s\n' "$*"; }
 # Whether section $1 runs: BENCH_SECTIONS (default: all) lists the ones to run.
-wanted() { [[ " ${BENCH_SECTIONS:-1 2 3 3b 4 5 6 7 8} " == *" $1 "* ]]; }
+wanted() { [[ " ${BENCH_SECTIONS:-1 2 3 3b 4 5 6 7 8 9} " == *" $1 "* ]]; }
 kib() { awk -v n="$1" 'BEGIN { printf "%.1f KiB", n / 1024 }'; }
 
 # ------------------------------------------------------------ stub size
@@ -822,4 +827,75 @@ if wanted 8; then
     heading "8. LZMA against the peer installer's solid LZMA, under Wine"
     command -v makensis >/dev/null || fail "makensis is missing: make bench installs nsis"
     for_each_arch lzma_bench
+fi
+
+# ------------------------------------- building large screensavers
+
+stop() { echo "bench/run.sh: $*" >&2; exit 1; }
+
+# Runs a command under /usr/bin/time -v; prints "SECONDS CPU_SECONDS PEAK_MB"
+# (the CPU time, user and system, moves less with the machine's load).
+timed_build() {
+    local log
+    log=$(mktemp)
+    /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; stop "$1 failed"; }
+    awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0
+                    for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s }
+                /User time|System time/ { cpu += $2 }
+                /Maximum resident set size/ { mb = $2 / 1024 }
+                END { printf "%.1f %.1f %.0f\n", wall, cpu, mb }' "$log"
+    rm -f "$log"
+}
+
+# Makes "$2" $1 MiB of text: Debian's own documentation, repeated as needed.
+make_text() {
+    local size=$(($1 * 1024 * 1024))
+    : >"$2"
+    while (($(stat -c %s "$2") < size)); do
+        find /usr/share/doc -name 'changelog*.gz' -print0 | sort -z | xargs -0 zcat -f 2>/dev/null |
+            head -c $((size - $(stat -c %s "$2"))) >>"$2" || true
+    done
+}
+
+coding_bench() {
+    local mib=${BENCH_CODING_MIB:-64} dir=$out/coding kind stub=$root/build/win32/bin/setup.exe
+    [[ -f $stub ]] || stop "$stub is missing: make build-win32"
+    mkdir -p "$dir"
+    head -c $((mib * 1024 * 1024)) /dev/urandom >"$dir/random.scr"
+    make_text "$mib" "$dir/text.scr"
+    head -c $((mib * 512 * 1024)) "$dir/random.scr" >"$dir/mixed.scr"
+    head -c $((mib * 512 * 1024)) "$dir/text.scr" >>"$dir/mixed.scr"
+    printf '  %d MiB payloads; saverpack on %s core(s); one run each (a loaded machine moves\n' "$mib" "$(nproc)"
+    printf '  the times: compare the ratios within this run)\n'
+    printf '  %-8s %-22s %9s %9s %9s %12s\n' payload tool seconds "CPU s" "peak MB" "bytes"
+    for kind in random text mixed; do
+        local ours peer xz ours_size peer_size xz_size
+        ours=$(timed_build "$SAVERPACK" build -o "$dir/ours-$kind.exe" --stub "$stub" \
+            --screensaver "$dir/$kind.scr" --title Big --no-progress)
+        ours_size=$(stat -c %s "$dir/ours-$kind.exe")
+        peer=$(timed_build makensis -V1 -DTARGET=x86-unicode -DNAME=Big -DSCREENSAVER="$dir/$kind.scr" \
+            -DSAVER=Big.scr -DREADME="$root/examples/aurora/readme.txt" \
+            -DLICENSE="$root/examples/aurora/license.txt" -DOUT="$dir/peer-$kind.exe" \
+            "$root/bench/peer_lzma.nsi")
+        peer_size=$(stat -c %s "$dir/peer-$kind.exe")
+        xz=$(timed_build sh -c 'xz -9 -T1 -c "$1" >"$2"' xz "$dir/$kind.scr" "$dir/$kind.xz")
+        xz_size=$(stat -c %s "$dir/$kind.xz")
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "$kind" "saverpack build" $ours "$ours_size"
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "" "peer (solid LZMA)" $peer "$peer_size"
+        printf '  %-8s %-22s %9s %9s %9s %12d\n' "" "xz -9 -T1" $xz "$xz_size"
+        local ours_cpu peer_cpu
+        ours_cpu=$(cut -d' ' -f2 <<<"$ours")
+        peer_cpu=$(cut -d' ' -f2 <<<"$peer")
+        printf '  %-8s ours / peer: time %sx, CPU time %sx, size %sx\n' "" \
+            "$(ratio "${ours%% *}" "${peer%% *}")" "$(ratio "$ours_cpu" "$peer_cpu")" \
+            "$(ratio "$ours_size" "$peer_size")"
+    done
+    printf '  goals: random under 0.05x the peer'"'"'s time; text at most 0.60x its time and 1.01x its size\n'
+    rm -rf "$dir"
+}
+
+if wanted 9; then
+    heading "9. Building large screensavers: saverpack against the peer and xz -9"
+    command -v makensis >/dev/null || stop "makensis is missing: make bench installs nsis"
+    coding_bench
 fi

@@ -3,7 +3,9 @@
 # here for every target, the Windows ones included, which Debian's liblzma
 # does not serve.
 #   lzma_sdk_decoder  LzmaDec.c, linked into the installer (both stubs)
-#   lzma_sdk_encoder  LzmaEnc.c and LzFind.c, single-threaded, for saverpack
+#   lzma_sdk_encoder  LzmaEnc.c (through src/package/lzma_block_encoder.c,
+#                     which adds coding after bytes the decoder holds) and
+#                     LzFind.c, single-threaded, for saverpack
 # Users include "LzmaDec.h" and "LzmaEnc.h" (quote form only, so the SDK's
 # Types.h never shadows a system header).
 find_path(LZMA_SDK_DIR LzmaDec.c
@@ -25,6 +27,7 @@ if(WIN32)
   target_compile_definitions(lzma_sdk_decoder PRIVATE _LZMA_SIZE_OPT)
 endif()
 
-add_library(lzma_sdk_encoder STATIC ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzFind.c)
+add_library(lzma_sdk_encoder STATIC ${PROJECT_SOURCE_DIR}/src/package/lzma_block_encoder.c
+            ${LZMA_SDK_DIR}/LzFind.c)
 target_compile_definitions(lzma_sdk_encoder PUBLIC _7ZIP_ST)
-target_compile_options(lzma_sdk_encoder PRIVATE -w -O2 PUBLIC -iquote ${LZMA_SDK_DIR})
+target_compile_options(lzma_sdk_encoder PRIVATE -w -O2 -iquote ${LZMA_SDK_DIR} PUBLIC -iquote ${LZMA_SDK_DIR})

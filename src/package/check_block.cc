@@ -44,7 +44,10 @@ bool ReadPayloadField(std::string_view bytes, PayloadCoding& coding) {
   if (bytes.size() != sizeof(PayloadField)) return false;
   const auto field = LoadLittleEndian<PayloadField>(bytes, 0);
   const auto method = PayloadMethod{field.Method};
-  if (method != PayloadMethod::kStored && method != PayloadMethod::kLzma) return false;
+  if (method != PayloadMethod::kStored && method != PayloadMethod::kLzma &&
+      method != PayloadMethod::kLzmaBlocks) {
+    return false;
+  }
   coding = {method, field.InstalledSize, field.InstalledCrc};
   return true;
 }

@@ -33,7 +33,8 @@
 // (signature_store.h), so the block covers the store too; 6 Payload,
 // 13 bytes, written only for a compressed payload (absent: stored as it is):
 //
-//   0x00  uint8   Method         0 stored, 1 LZMA (payload_decoder.h)
+//   0x00  uint8   Method         0 stored, 1 LZMA, 2 LZMA in blocks
+//                                (payload_decoder.h)
 //   0x01  uint64  InstalledSize  bytes the payload decodes to
 //   0x09  uint32  InstalledCrc   CRC-32 of those bytes
 //
@@ -115,7 +116,7 @@ enum class CheckFieldId : uint16_t {
 };
 
 // How the payload is stored in the file (field 6's Method).
-enum class PayloadMethod : uint8_t { kStored = 0, kLzma = 1 };
+enum class PayloadMethod : uint8_t { kStored = 0, kLzma = 1, kLzmaBlocks = 2 };
 
 // What the installation makes of the stored payload: the stored bytes as
 // they are, or what they decode to (installed_size and installed_crc are

@@ -170,7 +170,7 @@ TEST(CheckBlock, PayloadField) {
   EXPECT_EQ(read.block.store_size, 0x1800u);
 
   const std::string unknown_method =
-      Resealed(good, [at](std::string& b) { b[at + 4] = 2; });
+      Resealed(good, [at](std::string& b) { b[at + 4] = 3; });
   const std::string short_field = Resealed(good, [at](std::string& b) {
     b[at + 2] = 12;
     b.erase(at + 16, 1);

@@ -12,6 +12,20 @@
 #include "LzmaEnc.h"
 #pragma pop_macro("_WIN32")
 
+// Defined in LzmaDec.c, not declared in its header: starts the decoder's
+// state afresh, with (initDic) or without emptying its window.
+extern "C" void LzmaDec_InitDicAndState(CLzmaDec* decoder, Bool initDic, Bool initState);
+
+// src/package/lzma_block_encoder.c: codes the `size` bytes at data + before
+// after the `before` bytes at `data`, which the decoder holds in its window;
+// the coder's state starts afresh, the match finder knows those bytes. No
+// header, no end marker. `progress` (may be null) hears the position in
+// the whole `data` as coding goes on.
+extern "C" SRes LzmaEnc_EncodeAfter(CLzmaEncHandle encoder, ISeqOutStream* out,
+                                    const Byte* data, SizeT before, SizeT size,
+                                    ICompressProgress* progress, ISzAlloc* alloc,
+                                    ISzAlloc* alloc_big);
+
 namespace scrsetup {
 
 // malloc and free, so that a failed allocation is an answer, not an abort.

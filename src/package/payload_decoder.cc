@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/lzma_sdk.h"
 
 namespace scrsetup {
@@ -54,8 +55,60 @@ DecodeStatus PayloadDecoder::Feed(const char* stored, size_t count, InstalledByt
       if (started != DecodeStatus::kOk) return Fail(started);
     }
   }
-  if (count == 0) return DecodeStatus::kOk;
-  return Decode(input, count, false, sink);
+  if (coding_.method == PayloadMethod::kLzma) {
+    return count == 0 ? DecodeStatus::kOk : Decode(input, count, false, sink);
+  }
+  while (count > 0) {
+    if (stored_left_ == 0) {
+      const DecodeStatus taken = TakeBlockHeader(input, count);
+      if (taken != DecodeStatus::kOk) return Fail(taken);
+      continue;
+    }
+    size_t part = static_cast<size_t>(std::min<uint64_t>(count, stored_left_));
+    const size_t given = part;
+    const DecodeStatus decoded = Decode(input, part, false, sink);
+    if (decoded != DecodeStatus::kOk) return decoded;
+    count -= given;
+    stored_left_ -= given;
+    if (stored_left_ == 0) {
+      const DecodeStatus ended = EndBlock(sink);
+      if (ended != DecodeStatus::kOk) return ended;
+    }
+  }
+  return DecodeStatus::kOk;
+}
+
+DecodeStatus PayloadDecoder::TakeBlockHeader(const unsigned char*& input, size_t& count) {
+  while (block_header_bytes_ < kLzmaBlockHeaderSize && count > 0) {
+    block_header_[block_header_bytes_++] = *input++;
+    --count;
+  }
+  if (block_header_bytes_ < kLzmaBlockHeaderSize) return DecodeStatus::kOk;
+  block_header_bytes_ = 0;
+  const uint32_t installed = LoadLittleEndian<uint32_t>(block_header_);
+  const uint32_t stored = LoadLittleEndian<uint32_t>(block_header_ + 4);
+  if (installed == 0 || installed > coding_.installed_size - installed_ || stored == 0) {
+    return DecodeStatus::kDamaged;
+  }
+  // The first block starts the stream; each later one starts the coder
+  // afresh and keeps the window.
+  if (in_block_) LzmaDec_InitDicAndState(&lzma_->state, False, True);
+  in_block_ = true;
+  lzma_->ended = false;
+  block_end_ = installed_ + installed;
+  stored_left_ = stored;
+  return DecodeStatus::kOk;
+}
+
+// After a block's last coded byte: the block must have decoded to its
+// InstalledSize and its stream end there.
+DecodeStatus PayloadDecoder::EndBlock(InstalledBytesSink& sink) {
+  if (installed_ != block_end_) return Fail(DecodeStatus::kDamaged);
+  if (lzma_->ended) return DecodeStatus::kOk;
+  const unsigned char nothing = 0;
+  const unsigned char* none = &nothing;
+  size_t count = 0;
+  return Decode(none, count, true, sink);
 }
 
 DecodeStatus PayloadDecoder::Start() {
@@ -82,6 +135,7 @@ DecodeStatus PayloadDecoder::Start() {
   // outside the window.
   state.prop.dicSize = static_cast<UInt32>(window);
   LzmaDec_Init(&state);
+  block_end_ = coding_.installed_size;
   return DecodeStatus::kOk;
 }
 
@@ -89,8 +143,9 @@ DecodeStatus PayloadDecoder::Decode(const unsigned char*& input, size_t& count, 
                                     InstalledBytesSink& sink) {
   CLzmaDec& state = lzma_->state;
   for (;;) {
-    // Decoding stops at InstalledSize; past it only the end marker may come.
-    const uint64_t left = coding_.installed_size - installed_;
+    // Decoding stops at the stream's end; past it only the end marker may
+    // come.
+    const uint64_t left = block_end_ - installed_;
     const SizeT start = state.dicPos;
     const SizeT limit =
         start + static_cast<SizeT>(std::min<uint64_t>(left, state.dicBufSize - start));
@@ -112,7 +167,7 @@ DecodeStatus PayloadDecoder::Decode(const unsigned char*& input, size_t& count, 
     if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
       lzma_->ended = true;
       // A marker before InstalledSize, or bytes after it: not this payload.
-      const bool whole = installed_ == coding_.installed_size && count == 0;
+      const bool whole = installed_ == block_end_ && count == 0;
       return whole ? DecodeStatus::kOk : Fail(DecodeStatus::kDamaged);
     }
     if (finish) {
@@ -131,7 +186,10 @@ DecodeStatus PayloadDecoder::Finish(InstalledBytesSink& sink) {
   if (failed_) return DecodeStatus::kDamaged;
   if (coding_.method == PayloadMethod::kStored) return DecodeStatus::kOk;
   if (!lzma_ || installed_ != coding_.installed_size) return Fail(DecodeStatus::kDamaged);
-  if (!lzma_->ended) {
+  if (coding_.method == PayloadMethod::kLzmaBlocks) {
+    // Every block whole: none cut in its header or coded bytes.
+    if (stored_left_ != 0 || block_header_bytes_ != 0) return Fail(DecodeStatus::kDamaged);
+  } else if (!lzma_->ended) {
     // No input, but a real address: the SDK does arithmetic on it.
     const unsigned char nothing = 0;
     const unsigned char* none = &nothing;

@@ -9,6 +9,18 @@
 //   0x05  ...     the coded bytes, up to the payload's end; the end marker
 //                 may follow the last installed byte or be left out
 //
+// An LZMA payload in blocks (method 2) has the same header, then blocks,
+// each:
+//
+//   0x00  uint32  InstalledSize  bytes the block decodes to, at least 1
+//   0x04  uint32  StoredSize     coded bytes that follow
+//   0x08  ...     the coded bytes: an LZMA stream without header and end
+//                 marker, whose coder state starts afresh while its window
+//                 goes on: matches may reach back into earlier blocks
+//
+// The blocks' InstalledSizes add up to the Payload field's. Blocks are
+// coded apart (in parallel) and decoded one after another in one window.
+//
 // The LZMA SDK's LzmaDec (public domain, Debian's lzma-dev) decodes it
 // straight into a window of min(DictionarySize, InstalledSize) bytes, from
 // which each run of new bytes goes to the sink: memory is that window, the
@@ -25,6 +37,7 @@
 namespace scrsetup {
 
 inline constexpr size_t kLzmaHeaderSize = 5;
+inline constexpr size_t kLzmaBlockHeaderSize = 8;
 // The largest window a package may ask for: an installation needs at most
 // this plus a small fixed amount, however large the screensaver.
 inline constexpr uint32_t kMaxLzmaDictionary = 8u << 20;
@@ -70,6 +83,8 @@ class PayloadDecoder {
  private:
   struct Lzma;
   DecodeStatus Start();
+  DecodeStatus TakeBlockHeader(const unsigned char*& input, size_t& count);
+  DecodeStatus EndBlock(InstalledBytesSink& sink);
   DecodeStatus Decode(const unsigned char*& input, size_t& count, bool finish,
                       InstalledBytesSink& sink);
   DecodeStatus Fail(DecodeStatus status);
@@ -78,6 +93,15 @@ class PayloadDecoder {
   std::unique_ptr<Lzma> lzma_;
   unsigned char header_[kLzmaHeaderSize] = {};
   size_t header_bytes_ = 0;
+  // Method 2: the block header being read, the coded bytes of the current
+  // block not yet taken, and whether a block was started.
+  unsigned char block_header_[kLzmaBlockHeaderSize] = {};
+  size_t block_header_bytes_ = 0;
+  uint64_t stored_left_ = 0;
+  bool in_block_ = false;
+  // Where the current stream's installed bytes end (for method 1, the
+  // payload's end).
+  uint64_t block_end_ = 0;
   uint64_t installed_ = 0;
   uint32_t crc_ = 0;
   bool failed_ = false;

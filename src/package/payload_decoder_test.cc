@@ -8,6 +8,7 @@
 #include <string>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/payload_encoder.h"
 
 namespace scrsetup {
@@ -151,6 +152,78 @@ TEST(PayloadDecoder, AFailedWriteStopsTheDecoding) {
   const Decoded decoded = Decode(encoded.coding, encoded.stored, 100001, 1000);
   EXPECT_EQ(decoded.status, DecodeStatus::kStopped);
   EXPECT_LE(decoded.out.size(), 1000u);
+}
+
+// A payload in blocks of `block` bytes, each coded knowing the bytes before
+// it (at most `window`), as saverpack's coder lays them out.
+std::string InBlocks(const std::string& bytes, size_t block, size_t window = kMaxLzmaDictionary) {
+  std::string stored = LzmaPayloadHeader(static_cast<int64_t>(bytes.size()));
+  for (size_t at = 0; at < bytes.size(); at += block) {
+    const size_t before = std::min(at, window);
+    EXPECT_TRUE(EncodeLzmaBlock(bytes.data() + at - before, before,
+                                std::min(block, bytes.size() - at),
+                                static_cast<int64_t>(bytes.size()), stored));
+  }
+  return stored;
+}
+
+PayloadCoding BlocksCoding(const std::string& bytes) {
+  return {PayloadMethod::kLzmaBlocks, bytes.size(), Crc32(0, bytes.data(), bytes.size())};
+}
+
+// Each block of a repeated piece refers back into the blocks before it:
+// decoding keeps the window across blocks, and only the coder starts anew.
+TEST(PayloadDecoder, DecodesBlocksOneAfterAnotherInOneWindow) {
+  const std::string piece = MixedBytes(40000, 3);
+  std::string bytes;
+  for (int i = 0; i < 6; ++i) bytes += piece;
+  bytes += "tail";
+  const std::string stored = InBlocks(bytes, 20000);
+  // The repeats are found across blocks: far less than one piece coded alone.
+  EXPECT_LT(stored.size(), EncodeLzmaPayload(piece).value().stored.size() * 2);
+  for (size_t chunk : {size_t{1}, size_t{13}, size_t{100001}}) {
+    SCOPED_TRACE(chunk);
+    const Decoded decoded = Decode(BlocksCoding(bytes), stored, chunk);
+    EXPECT_EQ(decoded.status, DecodeStatus::kOk);
+    EXPECT_TRUE(decoded.out == bytes);
+  }
+  // A window smaller than the bytes before a block is all a block knows.
+  const std::string small = InBlocks(bytes, 20000, 1u << 12);
+  EXPECT_TRUE(Decode(BlocksCoding(bytes), small, 4096).out == bytes);
+}
+
+TEST(PayloadDecoder, DamagedBlocksAreReportedAsDamaged) {
+  const std::string bytes = MixedBytes(60000, 5);
+  const std::string good = InBlocks(bytes, 20000);
+  const size_t first_block = kLzmaHeaderSize;
+  auto with_field = [&](size_t offset, uint32_t value) {
+    std::string changed = good;
+    StoreLittleEndian(changed.data() + offset, value);
+    return changed;
+  };
+  const uint32_t first_stored = LoadLittleEndian<uint32_t>(good.data() + first_block + 4);
+  struct Case {
+    const char* name;
+    std::string stored;
+  } cases[] = {
+      {"no block", good.substr(0, kLzmaHeaderSize)},
+      {"cut in a block header", good.substr(0, kLzmaHeaderSize + 5)},
+      {"cut in the last block", good.substr(0, good.size() - 1)},
+      {"a byte after the last block", good + "x"},
+      {"an empty block", with_field(first_block, 0)},
+      {"a block larger than what is left", with_field(first_block, 60001)},
+      {"a block one byte smaller", with_field(first_block, 19999)},
+      {"a block's coded bytes one shorter", with_field(first_block + 4, first_stored - 1)},
+      {"a block's coded bytes one longer", with_field(first_block + 4, first_stored + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t chunk : {size_t{1}, size_t{100001}}) {
+      const Decoded decoded = Decode(BlocksCoding(bytes), c.stored, chunk);
+      EXPECT_EQ(decoded.status, DecodeStatus::kDamaged);
+      EXPECT_LE(decoded.out.size(), bytes.size());
+    }
+  }
 }
 
 TEST(PayloadDecoder, AStoredPayloadPassesUnchanged) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "package/crc32.h"
+#include "package/little_endian.h"
 #include "package/lzma_sdk.h"
 
 namespace scrsetup {
@@ -81,10 +82,8 @@ struct OutStream {
   }
 };
 
-std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dictionary) {
-  ISzAlloc allocator = MallocAllocator();
-  CLzmaEncHandle encoder = LzmaEnc_Create(&allocator);
-  if (!encoder) return std::nullopt;
+// The settings of every payload (the header comment).
+CLzmaEncProps PayloadProps(int64_t size, uint32_t dictionary) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = 9;
@@ -96,6 +95,14 @@ std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dict
   props.fb = 64;
   props.writeEndMark = 0;
   props.numThreads = 1;
+  return props;
+}
+
+std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dictionary) {
+  ISzAlloc allocator = MallocAllocator();
+  CLzmaEncHandle encoder = LzmaEnc_Create(&allocator);
+  if (!encoder) return std::nullopt;
+  const CLzmaEncProps props = PayloadProps(size, dictionary);
   EncodedPayload payload;
   payload.stored.resize(kLzmaHeaderSize);
   SizeT header_size = kLzmaHeaderSize;
@@ -115,7 +122,72 @@ std::optional<EncodedPayload> Encode(Source& source, int64_t size, uint32_t dict
   return payload;
 }
 
+// The SDK's output stream into a block's bytes.
+struct BlockStream {
+  ISeqOutStream stream;
+  std::string* bytes;
+
+  static size_t Write(void* self, const void* data, size_t size) {
+    static_cast<BlockStream*>(self)->bytes->append(static_cast<const char*>(data), size);
+    return size;
+  }
+};
+
+// The SDK's progress report, turned into installed bytes added to `coded`.
+struct BlockProgress {
+  ICompressProgress progress;
+  std::atomic<int64_t>* coded;
+  uint64_t before;
+  uint64_t reported = 0;
+
+  static SRes Report(void* self, UInt64 position, UInt64) {
+    auto* block = static_cast<BlockProgress*>(self);
+    const uint64_t done = position > block->before ? position - block->before : 0;
+    if (block->coded && done > block->reported) {
+      *block->coded += static_cast<int64_t>(done - block->reported);
+      block->reported = done;
+    }
+    return SZ_OK;
+  }
+};
+
 }  // namespace
+
+std::string LzmaPayloadHeader(int64_t size) {
+  const CLzmaEncProps props = PayloadProps(size, kMaxLzmaDictionary);
+  std::string header(kLzmaHeaderSize, '\0');
+  header[0] = static_cast<char>((props.pb * 5 + props.lp) * 9 + props.lc);
+  StoreLittleEndian(header.data() + 1, props.dictSize);
+  return header;
+}
+
+bool EncodeLzmaBlock(const char* data, size_t before, size_t size, int64_t payload_size,
+                     std::string& out, std::atomic<int64_t>* coded) {
+  if (before > kMaxLzmaDictionary || size == 0 || size > UINT32_MAX) return false;
+  ISzAlloc allocator = MallocAllocator();
+  CLzmaEncHandle encoder = LzmaEnc_Create(&allocator);
+  if (!encoder) return false;
+  const CLzmaEncProps props = PayloadProps(payload_size, kMaxLzmaDictionary);
+  const size_t start = out.size();
+  out.resize(start + kLzmaBlockHeaderSize);
+  BlockStream stream{{BlockStream::Write}, &out};
+  BlockProgress progress{{BlockProgress::Report}, coded, before};
+  SRes result = LzmaEnc_SetProps(encoder, &props);
+  if (result == SZ_OK) {
+    result = LzmaEnc_EncodeAfter(encoder, &stream.stream, reinterpret_cast<const Byte*>(data),
+                                 before, size, &progress.progress, &allocator, &allocator);
+  }
+  LzmaEnc_Destroy(encoder, &allocator, &allocator);
+  BlockProgress::Report(&progress, before + size, 0);
+  if (result != SZ_OK || out.size() - start - kLzmaBlockHeaderSize > UINT32_MAX) {
+    out.resize(start);
+    return false;
+  }
+  StoreLittleEndian(out.data() + start, static_cast<uint32_t>(size));
+  StoreLittleEndian(out.data() + start + 4,
+                    static_cast<uint32_t>(out.size() - start - kLzmaBlockHeaderSize));
+  return true;
+}
 
 std::optional<EncodedPayload> EncodeLzmaPayload(File& input, int64_t size) {
   if (size < 0) return std::nullopt;

@@ -5,9 +5,12 @@
 // the example's screensaver larger and no other input measurably smaller),
 // a dictionary of min(size, kMaxLzmaDictionary) (at least 4 KiB), lc 3,
 // lp 0, pb 2, without an end marker; the same input gives the same bytes
-// on every host.
+// on every host. A payload in blocks (method 2) is coded block by block
+// with the same settings, each block apart from the others (so blocks can
+// be coded in parallel, in any order) but knowing the bytes before it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,5 +35,23 @@ struct EncodedPayload {
 // bytes (a smaller one only for tests of the decoder's window).
 [[nodiscard]] std::optional<EncodedPayload> EncodeLzmaPayload(
     std::string_view bytes, uint32_t dictionary = kMaxLzmaDictionary);
+
+// Installed bytes in each block of a payload in blocks but the last: a
+// multiple of 4, so each block starts at the same position state (pb 2).
+inline constexpr uint32_t kLzmaBlockSize = 16u << 20;
+
+// The five header bytes of an LZMA payload of `size` installed bytes.
+[[nodiscard]] std::string LzmaPayloadHeader(int64_t size);
+
+// Codes one block of a payload in blocks of `payload_size` installed bytes:
+// the `size` bytes at `data` + `before`, which follow the `before` bytes at
+// `data` (at most kMaxLzmaDictionary, the block's window; as the block's
+// position in the payload, a multiple of 4 or that position). Appends the
+// block with its InstalledSize and StoredSize to `out`; `coded`, when
+// given, counts the block's installed bytes as they are coded. False when
+// memory lacks.
+[[nodiscard]] bool EncodeLzmaBlock(const char* data, size_t before, size_t size,
+                                   int64_t payload_size, std::string& out,
+                                   std::atomic<int64_t>* coded = nullptr);
 
 }  // namespace scrsetup

@@ -6,7 +6,8 @@
 //
 // Each word names something the stub can read in a package (see
 // docs/package-tail.md): "checked" (it checks the check block's StubCheck
-// field and the record's mark) and "lzma" (it decodes an LZMA payload).
+// field and the record's mark), "lzma" (it decodes an LZMA payload) and
+// "lzma-blocks" (it decodes an LZMA payload in blocks, method 2).
 // saverpack finds the text in a --stub to know what it may build: no text,
 // no stub of ours.
 #pragma once
@@ -19,10 +20,11 @@ namespace scrsetup {
 inline constexpr std::string_view kStubMarkerPrefix = "ScrSetupStub:";
 inline constexpr std::string_view kStubFeatureChecked = "checked";
 inline constexpr std::string_view kStubFeatureLzma = "lzma";
+inline constexpr std::string_view kStubFeatureLzmaBlocks = "lzma-blocks";
 
 // The marker this build's stubs carry, declared once for the stub (which
 // places it in its read-only data) and for the tests that compare.
-inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma";
+inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma,lzma-blocks";
 
 // The words after the first marker in `program` (the stub's bytes), as
 // written (comma-separated, up to the NUL); nullopt when `program` holds no

@@ -20,7 +20,7 @@ for ((i = 0; i < 40000; i++)); do echo "line $i: the aurora drifts over the hill
 package=$E2E_TEST_DIR/Aurora-setup.exe
 "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$scr" --title Aurora \
   --uninstall-entry --program-group --desktop-shortcut || fail "saverpack build failed"
-check_eq lzma "$(package_field "$package" PayloadMethod)" "the screensaver is stored LZMA-coded"
+check_eq lzma-blocks "$(package_field "$package" PayloadMethod)" "the screensaver is stored LZMA-coded in blocks"
 check '(($(package_field "$package" ScreensaverSize) < $(stat -c %s "$scr") / 4))' \
   "the coded screensaver is under a quarter of its size"
 
@@ -38,3 +38,16 @@ check_eq 1 "$(wine_run -t 60 "$damaged" -silent 'C:\Other\Aurora')" "-silent wit
 no_window_appears '.' 0.5
 check '[[ ! -e "$(drive_c)/Other" ]]' "no folder made for the damaged package"
 check_eq "$after_install" "$(snapshot)" "the damaged package wrote nothing on drive C:"
+
+# Over 16 MiB: several blocks, coded apart and decoded one after another in
+# one window, the later ones referring back into the earlier ones.
+big=$E2E_TEST_DIR/big/probe.scr
+mkdir -p "${big%/*}"
+cp "$scr" "$big"
+while (($(stat -c %s "$big") < (17 << 20))); do cat "$scr" >>"$big"; done
+head -c 1000 /dev/urandom >>"$big"
+"$SAVERPACK" build -o "$E2E_TEST_DIR/Big-setup.exe" --stub "$SETUP_EXE" --screensaver "$big" --title Big ||
+  fail "saverpack build of the large screensaver failed"
+check_eq lzma-blocks "$(package_field "$E2E_TEST_DIR/Big-setup.exe" PayloadMethod)" "the large screensaver is coded in blocks"
+check_eq 0 "$(wine_run -t 120 "$E2E_TEST_DIR/Big-setup.exe" -silent 'C:\Savers\Big')" "silent installation of the large package exits with 0"
+check 'cmp -s "$big" "$(drive_c)/Savers/Big/probe.scr"' "the large screensaver installs byte-identical"

@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (data[1] | (data[2] << 8) | (data[3] << 16) | (uint32_t{data[4]} << 24)) % (1u << 20);
   const std::string stored = scrsetup::fuzz::Bytes(data + 5, size - 5);
 
-  scrsetup::PayloadCoding coding{scrsetup::PayloadMethod::kLzma, installed_size, 0};
+  // The top bit of the size's last byte (past the 1 MiB bound) picks blocks.
+  const scrsetup::PayloadMethod method =
+      (data[4] & 0x80) != 0 ? scrsetup::PayloadMethod::kLzmaBlocks : scrsetup::PayloadMethod::kLzma;
+  scrsetup::PayloadCoding coding{method, installed_size, 0};
   std::string decoded;
   (void)DecodeDirectly(coding, stored, chunk, decoded);
   coding.installed_crc = scrsetup::Crc32(0, decoded.data(), decoded.size());

@@ -232,6 +232,8 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
                                 "ScrSetupStub:checked,lzma" + std::string(1, '\0');
   const std::string without_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
                                    "ScrSetupStub:checked" + std::string(1, '\0');
+  const std::string with_blocks = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                                  "ScrSetupStub:checked,lzma,lzma-blocks" + std::string(1, '\0');
   std::string noise(70000, '\0');
   uint32_t state = 99;
   for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
@@ -243,7 +245,11 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
     const char* compress;  // nullptr: not given
     bool coded;
     const char* note;  // a part of the note, or nullptr for none
+    const char* method = "lzma";  // when coded
   } cases[] = {
+      {"lzma-blocks stub, compressible", with_blocks, text, nullptr, true, nullptr, "lzma-blocks"},
+      {"lzma-blocks stub, random bytes", with_blocks, noise, nullptr, false,
+       "LZMA saves less than 1 %"},
       {"lzma stub, compressible", with_lzma, text, nullptr, true, nullptr},
       {"lzma stub, asked for", with_lzma, text, "lzma", true, nullptr},
       {"lzma stub, none asked for", with_lzma, text, "none", false, nullptr},
@@ -268,7 +274,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
     }
     const std::string built = testing::ReadFile(output_);
     const Json shown = InspectJson(output_);
-    EXPECT_EQ(shown["PayloadMethod"], c.coded ? "lzma" : "stored");
+    EXPECT_EQ(shown["PayloadMethod"], c.coded ? c.method : "stored");
     EXPECT_EQ(shown["InstalledSize"], Json(c.screensaver.size()));
     EXPECT_EQ(shown["InstalledCrc"], CrcText(Crc(c.screensaver)));
     EXPECT_EQ(shown["CheckMatchesFile"], "yes");
@@ -284,6 +290,22 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
   EXPECT_EQ(wrong.exit_code, 2);
   EXPECT_NE(wrong.err.find("--compress 'zip' is neither lzma nor none"), std::string::npos)
       << wrong.err;
+}
+
+// The progress line: never into a pipe unless asked for (the test reads
+// the error output through one), ended by a newline; both switches refuse.
+TEST_F(SaverpackCliTest, ShowsProgressOnlyWhereAskedForOffATerminal) {
+  const RunResult quiet = Run(BuildArguments({{"--compress", std::nullopt}}));
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  const RunResult shown = Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress"}));
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.err.find("\rcoding Aurora.scr: 100 %"), std::string::npos) << shown.err;
+  EXPECT_EQ(shown.err.back(), '\n');
+  const RunResult both =
+      Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress", "--no-progress"}));
+  EXPECT_EQ(both.exit_code, 2);
+  EXPECT_NE(both.err.find("contradict"), std::string::npos) << both.err;
 }
 
 // The installer reads the blocks where the tool put them, byte for byte.
@@ -1147,7 +1169,10 @@ std::string UnsignedProgram(size_t size) {
 // that does more than add a signature, fails the build with its output and
 // leaves no package and no file to sign behind.
 TEST_F(SaverpackCliTest, SignRefusesACommandThatFailsOrDoesMoreThanSign) {
-  testing::WriteFile(stub_, scrsetup::testing::StubImage({}, 0x10b, 2048));
+  // A stub of 3 bytes past a multiple of 8, whatever the marker's length:
+  // the signed files then need padding before a certificate table.
+  const size_t filler = (8 + 3 - (2048 + sizeof scrsetup::kStubMarker) % 8) % 8;
+  testing::WriteFile(stub_, scrsetup::testing::StubImage(std::string(filler, 'f'), 0x10b, 2048));
   testing::WriteFile(screensaver_, UnsignedProgram(3001));
   testing::WriteFile(output_, "earlier");
   struct Case {

@@ -29,6 +29,7 @@ int SeekTo(std::FILE* stream, int64_t offset, int origin) {
   return _fseeki64(stream, offset, origin);
 }
 int64_t Tell(std::FILE* stream) { return _ftelli64(stream); }
+bool CutAt(std::FILE* stream, int64_t length) { return _chsize_s(_fileno(stream), length) == 0; }
 // 0 for a regular file, otherwise the errno that says why it cannot be read as one.
 int NotRegularError(std::FILE* stream) {
   struct _stat64 status;
@@ -96,6 +97,9 @@ int SeekTo(std::FILE* stream, int64_t offset, int origin) {
   return fseeko(stream, static_cast<off_t>(offset), origin);
 }
 int64_t Tell(std::FILE* stream) { return ftello(stream); }
+bool CutAt(std::FILE* stream, int64_t length) {
+  return ftruncate(fileno(stream), static_cast<off_t>(length)) == 0;
+}
 int NotRegularError(std::FILE* stream) {
   struct stat status;
   if (fstat(fileno(stream), &status) != 0) return errno;
@@ -172,6 +176,10 @@ int64_t StdioFile::Write(const void* data, int64_t count) {
 }
 
 bool StdioFile::Flush() { return stream_ != nullptr && std::fflush(stream_) == 0; }
+
+bool StdioFile::Truncate(int64_t length) {
+  return stream_ != nullptr && std::fflush(stream_) == 0 && CutAt(stream_, length);
+}
 
 bool StdioFile::Close() {
   if (stream_ == nullptr) return false;

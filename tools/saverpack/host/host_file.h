@@ -35,6 +35,10 @@ class StdioFile : public scrsetup::File {
   // Writes out buffered data; false when that fails.
   bool Flush();
 
+  // Writes out buffered data and cuts the file at `length` bytes; the
+  // position stays. False when either fails.
+  bool Truncate(int64_t length);
+
   // Writes out buffered data and closes the file; false when either fails
   // (a full disk often shows only here). Later calls fail.
   bool Close();

@@ -22,6 +22,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // when it cannot be written completely.
 bool WriteText(std::FILE* stream, std::string_view text);
 
+// Whether `stream` goes to a terminal (a console window on Windows), not
+// to a file or pipe.
+bool IsTerminal(std::FILE* stream);
+
 // The full path of the running program's file, in UTF-8; empty when the
 // host cannot tell.
 std::string ProgramFilePath();

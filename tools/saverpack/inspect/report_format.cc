@@ -58,8 +58,11 @@ void AddCheckBlock(const PackageReport& report, Text& text, Add& add) {
   add("PayloadCrc", Utf8Characters(CrcText(block.payload_crc)));
   add("TailCrc", Utf8Characters(CrcText(block.tail_crc)));
   // What the installation writes: the screensaver as stored, or decoded.
-  const bool stored = block.payload.method == scrsetup::PayloadMethod::kStored;
-  add("PayloadMethod", Utf8Characters(stored ? "stored" : "lzma"));
+  const scrsetup::PayloadMethod method = block.payload.method;
+  const bool stored = method == scrsetup::PayloadMethod::kStored;
+  add("PayloadMethod", Utf8Characters(stored                                      ? "stored"
+                                      : method == scrsetup::PayloadMethod::kLzma ? "lzma"
+                                                                                   : "lzma-blocks"));
   add("InstalledSize", stored ? report.screensaver_size.value_or(0)
                               : static_cast<int64_t>(block.payload.installed_size));
   add("InstalledCrc",

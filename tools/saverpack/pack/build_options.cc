@@ -176,6 +176,17 @@ constexpr BuildOption kBuildOptionTable[] = {
              "for a screensaver signed elsewhere. One that already\n"
              "carries a signature is always packed as it is",
      .template_value = "yes"},
+    {.name = "--progress",
+     .kind = ValueKind::kSwitch,
+     .help = "show a progress line while the screensaver is coded\n"
+             "and while signing runs long, also when the output\n"
+             "is no terminal (by default only on a terminal)",
+     .template_comment = "A progress line while coding and signing: by default only on a terminal.",
+     .template_value = "no"},
+    {.name = "--no-progress",
+     .kind = ValueKind::kSwitch,
+     .help = "show no progress line, also on a terminal",
+     .template_value = "no"},
     {.name = "--sign-timeout",
      .value_name = "SECONDS",
      .help = "how long one run of the --sign command may take\n"
@@ -285,6 +296,8 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
   build.add_uninstall_entry = settings.Has("--uninstall-entry");
   build.create_program_group = settings.Has("--program-group");
   build.create_desktop_shortcut = settings.Has("--desktop-shortcut");
+  if (settings.Has("--progress")) build.progress = true;
+  if (settings.Has("--no-progress")) build.progress = false;
   build.display_version = settings.Text("--version");
   build.publisher = settings.Text("--publisher");
   build.help_link = settings.Text("--help-link");
@@ -318,6 +331,10 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
                                                    "' is neither yes nor no");
     }
     build.sign_screensaver = sign_screensaver->value == "yes";
+  }
+  if (settings.Has("--progress") && settings.Has("--no-progress")) {
+    const OptionSetting& both = *settings.Find("--no-progress");
+    return SettingFailure(both, Shown(both) + " and --progress contradict each other; give one");
   }
   if (const OptionSetting* arch_setting = settings.Find("--arch")) {
     std::optional<StubArch> arch = StubArchNamed(arch_setting->value);

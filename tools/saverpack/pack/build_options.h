@@ -133,6 +133,9 @@ struct BuildOptions {
   bool sign_screensaver = true;
   // Where --sign was given: "FILE:LINE" of an INI file, empty for the command line.
   std::string sign_origin;
+  // Whether a progress line is shown (--progress, --no-progress); nullopt:
+  // when the standard error is a terminal.
+  std::optional<bool> progress;
   // How long one run of it may take (--sign-timeout).
   uint32_t sign_timeout_seconds = kDefaultSignTimeoutSeconds;
 };

@@ -16,8 +16,13 @@
 #include "saverpack/catalogue/catalogue.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
+#include "saverpack/host/host_program.h"
+#include "saverpack/host/host_threads.h"
 #include "saverpack/pack/execution_level.h"
 #include "saverpack/pack/language_tables.h"
+#include "saverpack/pack/payload_coder.h"
+#include "saverpack/pack/payload_probe.h"
+#include "saverpack/pack/progress_line.h"
 #include "saverpack/pack/shipped_stub.h"
 #include "saverpack/pack/signing.h"
 #include "saverpack/pack/stub_check.h"
@@ -369,19 +374,143 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
   return std::nullopt;
 }
 
+// The progress line for `options`: on standard error when it is a
+// terminal, unless --progress or --no-progress says otherwise.
+ProgressLine ProgressFor(const BuildOptions& options) {
+  return ProgressLine(options.progress.value_or(IsTerminal(stderr)) ? stderr : nullptr);
+}
+
+// Codes the screensaver into the package as an LZMA payload in blocks
+// (payload_coder.h), on every core; stored as it is instead, written over
+// the coded bytes, when that saved less than 1 %. `written`: the bytes the
+// screensaver takes in the package.
+std::optional<Failure> CodeInBlocks(const BuildOptions& options, Input& screensaver,
+                                    PackageOutput& package, scrsetup::PayloadCoding& coding,
+                                    int64_t& written, std::vector<std::string>* notes) {
+  const int64_t start = package.file.Position();
+  ProgressLine progress = ProgressFor(options);
+  const std::string what = "coding " + FileNameOf(screensaver.path);
+  const int64_t size = screensaver.size;
+  errno = 0;
+  CodedPayload coded;
+  coded.status = CodingStatus::kReadFailed;
+  if (screensaver.file->Seek(0)) {
+    coded = CodePayloadInBlocks(*screensaver.file, size, package.file, HostCoreCount(),
+                                progress.shown() ? CodingReport([&](int64_t done) {
+                                  progress.Show(
+                                      CodingProgressText(what, done, size, progress.Elapsed()));
+                                })
+                                                 : CodingReport());
+  }
+  progress.End();
+  if (coded.status == CodingStatus::kWriteFailed) return BadInput(package.output.WriteFailure());
+  if (coded.status != CodingStatus::kOk) {
+    return BadInput(screensaver.Name() + ": cannot read it to compress it: " +
+                    (errno == 0 ? std::string("the file ended early or memory ran out")
+                                : SystemErrorText()));
+  }
+  if (coded.stored_size * 100 <= size * 99) {
+    coding = coded.coding;
+    written = coded.stored_size;
+    return std::nullopt;
+  }
+  if (notes) {
+    notes->push_back(screensaver.Name() + ": LZMA saves less than 1 % of it; it is stored " +
+                     "uncompressed");
+  }
+  coding = {};
+  written = size;
+  package.file.TakeCrc();
+  errno = 0;
+  if (!package.file.Seek(start)) return BadInput(package.output.WriteFailure());
+  if (auto failure = CopyInput(screensaver, package)) return failure;
+  if (!package.output.file().Truncate(start + size)) return BadInput(package.output.WriteFailure());
+  return std::nullopt;
+}
+
+// Decides how the screensaver (parts[0]) is stored, as options and stub
+// allow: as it is, when its samples show that LZMA will not save 1 %
+// (payload_probe.h); in blocks, coded while the package is written, when
+// the stub decodes them; otherwise coded here as one LZMA stream and kept
+// when that saves at least 1 %. Fills `coding` to match (for blocks, only
+// its method).
+std::optional<Failure> CompressScreensaver(const BuildOptions& options, Input& stub,
+                                           Input& screensaver, scrsetup::PayloadCoding& coding,
+                                           std::vector<std::string>* notes) {
+  if (options.compress == scrsetup::PayloadMethod::kStored) return std::nullopt;
+  std::optional<std::string> stub_bytes = stub.converted;
+  if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
+  if (!stub_bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
+  const std::optional<std::string_view> features = scrsetup::StubFeatureList(*stub_bytes);
+  if (!features || !scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureLzma)) {
+    if (notes) {
+      notes->push_back(stub.Name() + " cannot decode an LZMA payload (its marker does not name "
+                       "\"lzma\"); the screensaver is stored uncompressed");
+    }
+    return std::nullopt;
+  }
+  errno = 0;
+  const std::optional<ProbeResult> probe =
+      ProbePayload(*screensaver.file, screensaver.size, HostCoreCount());
+  if (!probe) {
+    return BadInput(screensaver.Name() + ": cannot read it to compress it: " +
+                    (errno == 0 ? std::string("the file ended early or memory ran out")
+                                : SystemErrorText()));
+  }
+  if (!probe->worth_coding) {
+    if (notes) {
+      notes->push_back(screensaver.Name() + ": samples of it show that LZMA saves less than 1 %" +
+                       " of it; it is stored uncompressed");
+    }
+    return std::nullopt;
+  }
+  if (scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureLzmaBlocks)) {
+    coding.method = scrsetup::PayloadMethod::kLzmaBlocks;
+    return std::nullopt;
+  }
+  errno = 0;
+  std::optional<scrsetup::EncodedPayload> encoded;
+  if (screensaver.file->Seek(0)) encoded = scrsetup::EncodeLzmaPayload(*screensaver.file, screensaver.size);
+  if (!encoded) {
+    return BadInput(screensaver.Name() + ": cannot read it to compress it: " +
+                    (errno == 0 ? std::string("the file ended early or memory ran out")
+                                : SystemErrorText()));
+  }
+  // Saving less than 1 % is not worth the decoding.
+  if (static_cast<int64_t>(encoded->stored.size()) * 100 > screensaver.size * 99) {
+    if (notes) {
+      notes->push_back(screensaver.Name() + ": LZMA saves less than 1 % of it; it is stored " +
+                       "uncompressed");
+    }
+    return std::nullopt;
+  }
+  screensaver.converted = std::move(encoded->stored);
+  coding = encoded->coding;
+  return std::nullopt;
+}
+
 // Writes the package into a temporary file beside `output_path` and moves
 // it over `output_path` once complete: the stub, the parts, the record, the
 // end signature and `check` with the CRCs of the bytes as written. Closes
 // the inputs first, as the output may be one of them.
 std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCodePage& code_page,
-                                    Input& stub, std::vector<Input>& parts,
-                                    const SetupRecord& record, scrsetup::CheckBlock check) {
+                                    Input& stub, std::vector<Input>& parts, PartSizes sizes,
+                                    SetupRecord record, scrsetup::CheckBlock check,
+                                    std::vector<std::string>* notes) {
   TemporaryOutput output(options.output, "-o " + Quoted(options.output));
   if (auto failure = output.Create()) return failure;
   PackageOutput package{output, CrcTrackingFile(output.file())};
   if (auto failure = CopyInput(stub, package)) return failure;
   package.file.TakeCrc();
-  if (auto failure = CopyInput(parts[0], package)) return failure;
+  if (check.payload.method == scrsetup::PayloadMethod::kLzmaBlocks) {
+    if (auto failure =
+            CodeInBlocks(options, parts[0], package, check.payload, sizes.screensaver, notes)) {
+      return failure;
+    }
+    if (auto failure = SetPartSizes(sizes, record)) return failure;
+  } else if (auto failure = CopyInput(parts[0], package)) {
+    return failure;
+  }
   check.payload_crc = package.file.TakeCrc();
   for (size_t i = 1; i < parts.size(); ++i) {
     if (auto failure = CopyInput(parts[i], package)) return failure;
@@ -407,10 +536,13 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
       return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " +
                       SystemErrorText());
     }
-    if (auto failure = MakeSignatureStore(SignCommandOf(options), *written, package_end,
-                                          *variants, options.output, store)) {
-      return failure;
-    }
+    std::optional<Failure> failure;
+    ProgressLine progress = ProgressFor(options);
+    RunShowingWait(progress, "signing the uninstallers", [&] {
+      failure = MakeSignatureStore(SignCommandOf(options), *written, package_end, *variants,
+                                   options.output, store);
+    });
+    if (failure) return failure;
   }
   written.reset();
   if (auto failure = WriteCheckBlock(check, store, package)) return failure;
@@ -421,7 +553,11 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   if (options.sign_command) {
     // Signed last, so that its signature follows the check block and store.
     if (auto failure = output.Close()) return failure;
-    if (auto failure = SignPackage(SignCommandOf(options), output.path())) return failure;
+    std::optional<Failure> failure;
+    ProgressLine progress = ProgressFor(options);
+    RunShowingWait(progress, "signing the package",
+                   [&] { failure = SignPackage(SignCommandOf(options), output.path()); });
+    if (failure) return failure;
   }
   return output.Commit();
 }
@@ -441,44 +577,6 @@ std::optional<Failure> UseSignedScreensaver(const BuildOptions& options, Input& 
   if (screensaver.size > 0) return std::nullopt;
   return BadInput("--sign: cannot read the signed screensaver " + Quoted(copy->path()) + ": " +
                   SystemErrorText());
-}
-
-// Codes the screensaver (parts[0]) as an LZMA payload where options and
-// stub allow and it saves at least 1 %; fills `coding` to match.
-std::optional<Failure> CompressScreensaver(const BuildOptions& options, Input& stub,
-                                           Input& screensaver, scrsetup::PayloadCoding& coding,
-                                           std::vector<std::string>* notes) {
-  if (options.compress == scrsetup::PayloadMethod::kStored) return std::nullopt;
-  std::optional<std::string> stub_bytes = stub.converted;
-  if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
-  if (!stub_bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
-  const std::optional<std::string_view> features = scrsetup::StubFeatureList(*stub_bytes);
-  if (!features || !scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureLzma)) {
-    if (notes) {
-      notes->push_back(stub.Name() + " cannot decode an LZMA payload (its marker does not name "
-                       "\"lzma\"); the screensaver is stored uncompressed");
-    }
-    return std::nullopt;
-  }
-  errno = 0;
-  std::optional<scrsetup::EncodedPayload> encoded;
-  if (screensaver.file->Seek(0)) encoded = scrsetup::EncodeLzmaPayload(*screensaver.file, screensaver.size);
-  if (!encoded) {
-    return BadInput(screensaver.Name() + ": cannot read it to compress it: " +
-                    (errno == 0 ? std::string("the file ended early or memory ran out")
-                                : SystemErrorText()));
-  }
-  // Saving less than 1 % is not worth the decoding.
-  if (static_cast<int64_t>(encoded->stored.size()) * 100 > screensaver.size * 99) {
-    if (notes) {
-      notes->push_back(screensaver.Name() + ": LZMA saves less than 1 % of it; it is stored " +
-                       "uncompressed");
-    }
-    return std::nullopt;
-  }
-  screensaver.converted = std::move(encoded->stored);
-  coding = encoded->coding;
-  return std::nullopt;
 }
 
 // Each name the record gives Windows, by the installer's own rules
@@ -620,8 +718,11 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
     return failure;
   }
   sizes.screensaver = parts[0].PackagedSize();
-  if (auto failure = SetPartSizes(sizes, record)) return failure;
-  return WritePackage(options, code_page, stub, parts, record, check);
+  // A payload in blocks is coded as it is written; its size is known then.
+  if (check.payload.method != scrsetup::PayloadMethod::kLzmaBlocks) {
+    if (auto failure = SetPartSizes(sizes, record)) return failure;
+  }
+  return WritePackage(options, code_page, stub, parts, sizes, record, check, notes);
 }
 
 }  // namespace saverpack
