@@ -13,6 +13,8 @@
 #include "platform/run_flags.h"
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/check/manifest_entry.h"
+#include "saverpack/check/screensaver_facts.h"
+#include "saverpack/check/wine_architecture.h"
 #include "saverpack/check/wine_session.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
@@ -38,6 +40,9 @@ struct PackageFacts {
   bool x86 = true;
   bool user_scope = false;
   bool is_signed = false;
+  bool uninstall_entry = true;
+  // What the package tells of the screensaver (screensaver_facts.h).
+  std::vector<CheckLine> screensaver;
 };
 
 std::string Lower(std::string text) {
@@ -76,6 +81,8 @@ std::optional<Failure> ReadPackageFacts(const std::string& path, PackageFacts& f
   facts.x86 = scrsetup::PeMachine(reinterpret_cast<const unsigned char*>(head.data()), head.size()) ==
               scrsetup::kPeMachineI386;
   facts.is_signed = CarriesSignature(path);
+  facts.uninstall_entry = report.record.AddUninstallEntry != 0;
+  facts.screensaver = ScreensaverFacts(report, code_page);
   return std::nullopt;
 }
 
@@ -425,6 +432,8 @@ void Checker::Finish() {
   session_.reset();
   if (temporary_work_) {
     RemoveTree(work_);
+    // Gone with the work folder: no path of it is shown.
+    for (RunLine& run : report_.runs) run.log.clear();
   } else if (report_.Passed()) {
     RemoveTree(JoinPath(work_, "prefix"));
     RemoveTree(JoinPath(work_, "home"));
@@ -438,11 +447,25 @@ std::optional<Failure> Checker::Run() {
   report_.package = options_.package;
   if (std::optional<std::string> refusal = HostCannotRunCheck()) return Failure{kExitUsage, "check: " + *refusal};
   if (auto failure = ReadPackageFacts(options_.package, facts_)) return failure;
+  report_.checks.insert(report_.checks.end(), facts_.screensaver.begin(), facts_.screensaver.end());
+  if (!facts_.uninstall_entry) {
+    // Every later check depends on the entry: one failure says it all.
+    report_.Add("package", "the package adds an uninstall entry", false,
+                "built without --uninstall-entry: users could not remove it from the list of "
+                "programs, the removal cannot be tried, and a catalogue's validation (winget) "
+                "needs the entry. Build with --uninstall-entry");
+    return std::nullopt;
+  }
   if (!options_.manifest.empty()) {
     if (auto failure = ReadManifestEntry(options_.manifest, manifest_)) return failure;
   }
   if (auto failure = FindWineTools(options_.wine, options_.display, tools_)) return failure;
   if (auto failure = FindHelper(facts_.x86, helper_)) return failure;
+  if (facts_.x86) {
+    if (std::optional<std::string> lacking = WineLacks32Bit(tools_.wine)) {
+      return Failure{kExitUsage, "check: " + *lacking};
+    }
+  }
   if (auto failure = PrepareWork()) return failure;
   BeginStage("prefix");
   if (auto failure = WineSession::Start(tools_, work_, progress_, session_)) {

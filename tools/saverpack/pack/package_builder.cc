@@ -570,6 +570,7 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
                                     std::vector<std::string>* notes) {
   PackageCodePage code_page;
   if (auto failure = PackageCodePage::Open(options.code_page, code_page)) return failure;
+  code_page.set_transliterate(options.transliterate);
   SetupRecord record = scrsetup::EmptyRecord();
   if (auto failure = ComposeRecord(options, code_page, record)) return failure;
   scrsetup::CheckBlock check;
@@ -591,7 +592,9 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
   }
   sizes.screensaver = parts[0].PackagedSize();
   if (auto failure = SetPartSizes(sizes, record)) return failure;
-  return WritePackage(options, code_page, stub, parts, record, check);
+  if (auto failure = WritePackage(options, code_page, stub, parts, record, check)) return failure;
+  if (notes) notes->insert(notes->end(), code_page.replacements().begin(), code_page.replacements().end());
+  return std::nullopt;
 }
 
 }  // namespace saverpack
