@@ -14,6 +14,7 @@
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/check/manifest_entry.h"
 #include "saverpack/check/screensaver_facts.h"
+#include "saverpack/check/screensaver_run.h"
 #include "saverpack/check/wine_architecture.h"
 #include "saverpack/check/wine_session.h"
 #include "saverpack/host/host_file.h"
@@ -510,6 +511,11 @@ std::optional<Failure> Checker::Run() {
     if (!words.empty()) std::filesystem::copy_file(session_->LinuxPath(words[0]), uninstaller, error);
     if (error) uninstaller.clear();
   }
+
+  BeginStage("screensaver");
+  const std::vector<std::string> screensavers = InstalledScreensavers(before.drive_c, installed.drive_c);
+  RunScreensaver(*session_, helper_, screensavers.empty() ? "" : screensavers.front(),
+                 options_.keep.empty() ? "" : JoinPath(work_, "screenshots"), stage_, report_);
 
   BeginStage("upgrade");
   RunQuiet("installation over itself", {package, std::string(scrsetup::kQuietSwitch)}, true);
