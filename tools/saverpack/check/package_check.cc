@@ -422,7 +422,7 @@ void Checker::CheckSignatures(const std::string& uninstaller) {
     const std::string log = JoinPath(work_, "logs/osslsigncode.log");
     std::optional<int> status = RunProgram({*osslsigncode, "verify", "-in", path}, {{}, log, false, ""}, seconds(60));
     Check(what + " signature verifies (osslsigncode verify)", status == 0,
-          status == 0 ? "" : "see " + log);
+          status == 0 ? "" : options_.keep.empty() ? "osslsigncode verify failed (--keep keeps its log)" : "see " + log);
   };
   verify("the package's", options_.package);
   if (!uninstaller.empty()) verify("the installed uninstaller's", uninstaller);

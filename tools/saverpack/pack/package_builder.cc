@@ -209,7 +209,7 @@ std::optional<Failure> ReadBack(TemporaryOutput& output, std::unique_ptr<StdioFi
   if (!output.file().Flush()) return BadInput(output.WriteFailure());
   written = OpenForReading(output.path());
   if (written) return std::nullopt;
-  return BadInput("cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
+  return BadInput("cannot read the package being written back: " + SystemErrorText());
 }
 
 // The StubCheck CRC of the stub as written into the package.
@@ -398,7 +398,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
     const std::optional<std::vector<UninstallerVariant>> variants =
         UninstallerVariants(*written, package_end, record, code_page.number());
     if (!variants) {
-      return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " +
+      return BadInput("--sign: cannot read the package being written back: " +
                       SystemErrorText());
     }
     if (auto failure = MakeSignatureStore(SignCommandOf(options), *written, package_end,
