@@ -179,5 +179,31 @@ TEST_F(AuthorWarningsTest, MixedScriptReadmeGetsTheCodePagesAndTransliterates) {
       << build.err;
 }
 
+// A package without an uninstall entry: build warns that check will fail
+// it, and check says so in one failure with the fix, before any prefix.
+TEST_F(AuthorWarningsTest, MissingUninstallEntryIsOneFailureWithTheFix) {
+  testing::WriteFile(stub_, testing::StubBytes());
+  testing::WriteFile(work_.Path("saver.scr"), "placeholder");
+  std::vector<std::string> arguments = Build(work_.Path("saver.scr"));
+  arguments.pop_back();  // --uninstall-entry
+  RunResult build = Run(arguments);
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_NE(build.err.find("saverpack: warning: no --uninstall-entry: "), std::string::npos)
+      << build.err;
+  EXPECT_NE(build.err.find("build with --uninstall-entry"), std::string::npos) << build.err;
+
+  RunResult check = Run({"check", output_, "--wine", "/nonexistent/wine"});
+  EXPECT_EQ(check.exit_code, 1) << check.err;
+  size_t failed = 0;
+  for (size_t at = 0; (at = check.out.find("\n  FAILED", at)) != std::string::npos; ++at) ++failed;
+  EXPECT_EQ(failed, 1u) << check.out;
+  EXPECT_NE(check.out.find("FAILED      package: the package adds an uninstall entry: built "
+                           "without --uninstall-entry"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("Build with --uninstall-entry"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("logs/"), std::string::npos) << check.out;
+}
+
 }  // namespace
 }  // namespace saverpack
