@@ -15,7 +15,7 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 LAYERS=(win32 entry wizard uninstall install package lang platform)
 TOOL_LAYERS=(saverpack "saverpack/winget saverpack/check" "saverpack/pack saverpack/inspect"
-             "saverpack/catalogue saverpack/uninstaller" saverpack/text saverpack/host)
+             "saverpack/catalogue saverpack/uninstaller saverpack/screensaver" saverpack/text saverpack/host)
 
 rank() {  # rank PATH: index of its layer in LAYERS, or nothing
     local i

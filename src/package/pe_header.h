@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace scrsetup {
 
@@ -52,5 +54,21 @@ inline constexpr uint16_t kPeMachineAmd64 = 0x8664;
 // bytes of an executable); nullopt when they hold no "MZ" header pointing
 // at a complete "PE\0\0" signature and COFF header.
 [[nodiscard]] std::optional<uint16_t> PeMachine(const unsigned char* bytes, size_t size);
+
+// The DLLs an executable names in its import table (loaded before it runs)
+// and its delay-import table (loaded at a first call), each in table order
+// and spelled as stored.
+struct PeImports {
+  std::vector<std::string> imports;
+  std::vector<std::string> delay_imports;
+  // False when a table, or a name in it, points outside the file or runs on
+  // without end: the lists then hold the names read before that.
+  bool complete = true;
+};
+
+// The import lists of the whole executable `bytes` (`size` bytes, as on
+// disk: the tables are found through the section headers); nullopt when
+// they hold no complete PE32 or PE32+ header and section table.
+[[nodiscard]] std::optional<PeImports> ReadPeImports(const unsigned char* bytes, size_t size);
 
 }  // namespace scrsetup

@@ -80,5 +80,90 @@ TEST(PeHeader, MachineOfTheCoffHeader) {
   EXPECT_FALSE(PeMachine(text.data(), text.size()));
 }
 
+// An executable of 0x600 bytes with one section (RVA 0x1000, file offset
+// 0x200, 0x200 bytes) holding an import table at RVA 0x1000 naming
+// KERNEL32.dll and libstdc++-6.dll, and a delay-import table at RVA 0x1080
+// naming USER32.dll; `delay_attributes` 0 stores the delay name as an
+// address (image base 0x400000).
+std::vector<unsigned char> Importing(uint16_t magic, uint32_t delay_attributes = 1) {
+  std::vector<unsigned char> bytes = Header(magic, 0x600, 16);
+  const size_t optional = 0x80 + 24;
+  const size_t optional_size = magic == 0x20b ? 240 : 224;
+  bytes[0x84 + 2] = 1;  // one section
+  bytes[0x84 + 3] = 0;
+  bytes[0x84 + 16] = optional_size & 0xff;
+  bytes[0x84 + 17] = 0;
+  if (magic == 0x10b) {
+    Put32(bytes, optional + 28, 0x400000);
+  } else {
+    Put32(bytes, optional + 24, 0x400000);
+    Put32(bytes, optional + 28, 0);
+  }
+  const size_t directories = optional + (magic == 0x20b ? 112 : 96);
+  for (size_t i = 0; i < 16 * 8; ++i) bytes[directories + i] = 0;
+  Put32(bytes, directories + 1 * 8, 0x1000);
+  Put32(bytes, directories + 13 * 8, 0x1080);
+  const size_t section = optional + optional_size;
+  for (size_t i = 0; i < 40; ++i) bytes[section + i] = 0;
+  Put32(bytes, section + 8, 0x200);    // virtual size
+  Put32(bytes, section + 12, 0x1000);  // virtual address
+  Put32(bytes, section + 16, 0x200);   // raw size
+  Put32(bytes, section + 20, 0x200);   // raw offset
+  for (size_t i = 0x200; i < 0x400; ++i) bytes[i] = 0;
+  auto at = [](uint32_t rva) { return size_t{rva} - 0x1000 + 0x200; };
+  Put32(bytes, at(0x1000) + 12, 0x1100);
+  Put32(bytes, at(0x1014) + 12, 0x1110);
+  Put32(bytes, at(0x1080), delay_attributes);
+  Put32(bytes, at(0x1080) + 4, delay_attributes ? 0x1120 : 0x401120);
+  std::memcpy(bytes.data() + at(0x1100), "KERNEL32.dll", 13);
+  std::memcpy(bytes.data() + at(0x1110), "libstdc++-6.dll", 16);
+  std::memcpy(bytes.data() + at(0x1120), "USER32.dll", 11);
+  return bytes;
+}
+
+TEST(PeHeader, ImportAndDelayImportTablesOfBothFormats) {
+  for (uint16_t magic : {0x10b, 0x20b}) {
+    std::vector<unsigned char> bytes = Importing(magic);
+    std::optional<PeImports> found = ReadPeImports(bytes.data(), bytes.size());
+    ASSERT_TRUE(found) << magic;
+    EXPECT_EQ(found->imports, (std::vector<std::string>{"KERNEL32.dll", "libstdc++-6.dll"}));
+    EXPECT_EQ(found->delay_imports, std::vector<std::string>{"USER32.dll"});
+    EXPECT_TRUE(found->complete);
+  }
+  // An old linker's delay descriptor holds the name's address.
+  std::vector<unsigned char> old = Importing(0x10b, 0);
+  EXPECT_EQ(ReadPeImports(old.data(), old.size())->delay_imports,
+            std::vector<std::string>{"USER32.dll"});
+}
+
+TEST(PeHeader, DamagedImportTablesKeepWhatWasRead) {
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<unsigned char>&);
+    size_t imports;
+  } cases[] = {
+      {"name outside every section",
+       [](std::vector<unsigned char>& b) { Put32(b, 0x214 + 12, 0x9000); }, 1},
+      {"name without end",
+       [](std::vector<unsigned char>& b) { std::memset(b.data() + 0x310, 'x', 0xf0); }, 1},
+      {"table running off the file",
+       [](std::vector<unsigned char>& b) { Put32(b, 0x80 + 24 + 96 + 8, 0x13F0); }, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes = Importing(0x10b);
+    c.damage(bytes);
+    std::optional<PeImports> found = ReadPeImports(bytes.data(), bytes.size());
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_FALSE(found->complete) << c.name;
+    if (c.imports) {
+      EXPECT_EQ(found->imports.size(), c.imports) << c.name;
+    }
+  }
+  std::vector<unsigned char> text(512, 'x');
+  EXPECT_FALSE(ReadPeImports(text.data(), text.size()));
+  std::vector<unsigned char> cut = Importing(0x10b);
+  EXPECT_FALSE(ReadPeImports(cut.data(), 0x80 + 24 + 224 + 39));
+}
+
 }  // namespace
 }  // namespace scrsetup

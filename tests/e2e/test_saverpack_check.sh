@@ -74,6 +74,50 @@ report_has leaky ok 'standard user: the entry is under HKEY_CURRENT_USER'
 report_has leaky FAILED 'removal: the removal leaves nothing the installation made: Leaky/left.txt'
 drop_prefix leaky
 
+# Screensavers as authors build them (helpers/star_saver.c): linked
+# statically it runs /s and /c and passes; needing a DLL the package does
+# not ship, build warns and check fails it, from its imports and from
+# Wine's own report, naming the DLL.
+stars=$E2E_TEST_DIR/stars
+mkdir -p "$stars"
+{
+  "$E2E_MINGW-gcc" -static -O2 -mwindows -o "$stars/star_field_saver.scr" "$HELPERS_DIR/star_saver.c" &&
+    "$E2E_MINGW-gcc" -shared -o "$stars/star_helper.dll" "$HELPERS_DIR/star_helper.c" &&
+    "$E2E_MINGW-gcc" -O2 -mwindows -DNEEDS_HELPER_DLL -o "$stars/stars.scr" \
+      "$HELPERS_DIR/star_saver.c" "$stars/star_helper.dll"
+} >>"$E2E_TEST_DIR/build.log" 2>&1 || fail "cannot build the test screensavers, see $E2E_TEST_DIR/build.log"
+build_stars() {
+  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --arch "$arch" --stub "$SETUP_EXE" --screensaver "$2" \
+    --title "Star Field" --uninstall-entry --version 1.0 --publisher "Example Screensavers" \
+    2>"$E2E_TEST_DIR/$1.err" || fail "building $1 failed: $(cat "$E2E_TEST_DIR/$1.err")"
+  echo "$E2E_TEST_DIR/$1"
+}
+static_stars=$(build_stars stars-static.exe "$stars/star_field_saver.scr")
+grep -qF "is installed as 'star_field_saver.scr' on Windows 95, 98, Me and NT 4.0; 'star_fie.scr' on Windows 2000" \
+  "$E2E_TEST_DIR/stars-static.exe.err" ||
+  fail "build does not tell the installed names: $(cat "$E2E_TEST_DIR/stars-static.exe.err")"
+dll_stars=$(build_stars stars-dll.exe "$stars/stars.scr")
+grep -qF "needs star_helper.dll, which is neither a Windows system DLL nor an API set" \
+  "$E2E_TEST_DIR/stars-dll.exe.err" ||
+  fail "build does not warn about the DLL: $(cat "$E2E_TEST_DIR/stars-dll.exe.err")"
+
+check_eq 0 "$(run_check stars-static "$static_stars")" \
+  "a statically linked screensaver passes ($(grep -E '^  FAILED' "$E2E_TEST_DIR/stars-static.txt" | head -n 3))"
+report_has stars-static ok 'screensaver: the screensaver runs full screen (/s)'
+report_has stars-static ok 'screensaver: the screensaver runs in a preview window (/p HWND)'
+report_has stars-static ok 'screensaver: the screensaver shows its settings (/c)'
+report_has stars-static ok "package: installed names: 'star_field_saver.scr' on Windows 95"
+if command -v import >/dev/null; then
+  check '[[ -s $E2E_TEST_DIR/stars-static/screenshots/screensaver-s.png ]]' "--keep keeps a screenshot of the /s run"
+fi
+
+check_eq 1 "$(run_check stars-dll "$dll_stars")" "a screensaver that needs a DLL not shipped fails the check"
+report_has stars-dll FAILED 'package: the screensaver needs only DLLs Windows has: the screensaver needs star_helper.dll'
+report_has stars-dll FAILED 'screensaver: the screensaver runs full screen (/s)'
+grep -qF "Wine: Library star_helper.dll" "$E2E_TEST_DIR/stars-dll.txt" ||
+  fail "the failed run does not name the DLL from Wine's report: $(cat "$E2E_TEST_DIR/stars-dll.txt")"
+drop_prefix stars-dll
+
 # The example package and its winget manifest.
 example=$E2E_TEST_DIR/Aurora-setup.exe
 "$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$example" --arch "$arch" \

@@ -10,6 +10,7 @@
 #include "saverpack/check/package_check.h"
 #include "saverpack/command_line.h"
 #include "saverpack/host/host_program.h"
+#include "saverpack/pack/build_warnings.h"
 #include "saverpack/pack/package_builder.h"
 #include "saverpack/pack/ini_file.h"
 #include "saverpack/inspect/package_inspector.h"
@@ -56,6 +57,9 @@ int Build(const saverpack::ParsedCommandLine& parsed) {
   std::optional<saverpack::Failure> failure = saverpack::BuildPackage(options, &notes);
   for (const std::string& note : notes) saverpack::WriteText(stderr, "saverpack: note: " + note + "\n");
   if (failure) return Fail(*failure);
+  for (const std::string& warning : saverpack::BuildWarnings(options)) {
+    saverpack::WriteText(stderr, "saverpack: warning: " + warning + "\n");
+  }
   return 0;
 }
 

@@ -198,6 +198,10 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"CheckMatchesFile", "yes"},
       {"PackageSignature", "unsigned"},
       {"ScreensaverSignature", "none: not a Windows program"},
+      {"InstalledNames", Json::parse(R"([
+           {"Versions": "Windows 95, 98, Me and NT 4.0", "Name": "Aurora.scr"},
+           {"Versions": "Windows 2000, XP, Vista, 7, 8, 10 and 11", "Name": "Aurora.scr"}])")},
+      {"Warnings", std::vector<std::string>{}},
       {"Problems", std::vector<std::string>{}},
   };
   EXPECT_EQ(InspectJson(output_), expected);
@@ -218,6 +222,11 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
     lines[line.substr(0, gap)] = value;
   }
   lines["Problems"] = std::vector<std::string>{};
+  lines["Warnings"] = std::vector<std::string>{};
+  // The text form says the installed names in one sentence.
+  EXPECT_EQ(lines["InstalledNames"], "'Aurora.scr' on Windows 95, 98, Me and NT 4.0; 'Aurora.scr' "
+                                     "on Windows 2000, XP, Vista, 7, 8, 10 and 11");
+  lines["InstalledNames"] = expected["InstalledNames"];
   EXPECT_EQ(lines, expected) << text.out;
 }
 
@@ -264,7 +273,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
     testing::WriteFile(screensaver_, c.screensaver);
     std::map<std::string, std::optional<std::string>> changes = {{"--compress", std::nullopt}};
     if (c.compress) changes["--compress"] = c.compress;
-    const RunResult build = Run(BuildArguments(changes));
+    const RunResult build = Run(BuildArguments(changes, {"--uninstall-entry"}));
     ASSERT_EQ(build.exit_code, 0) << build.err;
     if (c.note) {
       EXPECT_NE(build.err.find(std::string("saverpack: note: ")), std::string::npos) << build.err;
@@ -282,7 +291,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
       EXPECT_LT(shown["ScreensaverSize"].get<int64_t>(), static_cast<int64_t>(text.size()) / 2);
       EXPECT_EQ(Run({"inspect", output_, "--verify"}).exit_code, 0);
     } else {
-      ASSERT_EQ(Run(BuildArguments({{"--compress", "none"}})).exit_code, 0);
+      ASSERT_EQ(Run(BuildArguments({{"--compress", "none"}}, {"--uninstall-entry"})).exit_code, 0);
       EXPECT_TRUE(testing::ReadFile(output_) == built);
     }
   }
@@ -464,7 +473,7 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
       {"2 GiB after the stub", BuildArguments({{"--screensaver", huge}, {"--readme", one_byte}}), 1,
        "2 GiB"},
       {"output folder missing", BuildArguments({{"-o", work_.Path("none/out.exe")}}), 1,
-       "cannot create"},
+       "none/out.exe': cannot write it: No such file or directory"},
       // Named as such, and not by a temporary name beside it.
       {"output is a folder", BuildArguments({{"-o", work_.Path("folder.exe")}}), 1,
        "-o '" + work_.Path("folder.exe") + "': is a folder; give the name of the file to write in it"},
@@ -492,7 +501,9 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
       {"language file not UTF-8", BuildArguments({{"--language", latin1_language}}), 1,
        "--language '" + latin1_language + "': line 2: byte 0xFC is not UTF-8"},
       {"Japanese catalogue in 1252", BuildArguments({{"--language", "ja"}}), 1,
-       "--language ja: line 2: U+623B \"戻\" has no code in code page 1252 (the Japanese"},
+       "--language ja: line 2: U+623B \"戻\" has no code in code page 1252; code pages 932 and "
+       "936 hold the whole text: give the one your users' Windows runs with --codepage (the "
+       "Japanese"},
       {"catalogue without code page",
        BuildArguments({{"--language", "de"}, {"--codepage", "none"}}), 2,
        "--language de is a catalogue language and needs a code page"},

@@ -15,6 +15,9 @@
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/check/manifest_entry.h"
 #include "saverpack/check/signature_judgement.h"
+#include "saverpack/check/screensaver_facts.h"
+#include "saverpack/check/screensaver_run.h"
+#include "saverpack/check/wine_architecture.h"
 #include "saverpack/check/wine_session.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
@@ -41,6 +44,9 @@ struct PackageFacts {
   bool x86 = true;
   bool user_scope = false;
   bool is_signed = false;
+  bool uninstall_entry = true;
+  // What the package tells of the screensaver (screensaver_facts.h).
+  std::vector<CheckLine> screensaver;
 };
 
 std::string Lower(std::string text) {
@@ -79,6 +85,8 @@ std::optional<Failure> ReadPackageFacts(const std::string& path, PackageFacts& f
   facts.x86 = scrsetup::PeMachine(reinterpret_cast<const unsigned char*>(head.data()), head.size()) ==
               scrsetup::kPeMachineI386;
   facts.is_signed = CarriesSignature(path);
+  facts.uninstall_entry = report.record.AddUninstallEntry != 0;
+  facts.screensaver = ScreensaverFacts(report, code_page);
   return std::nullopt;
 }
 
@@ -488,7 +496,8 @@ void Checker::CheckSignatures(const std::string& uninstaller, const std::string&
       if (!options_.ca.empty()) command.insert(command.end(), {"-CAfile", options_.ca});
       command.insert(command.end(), {"-in", part.path});
       const std::optional<int> status = RunProgram(command, {{}, log, false, ""}, seconds(60));
-      verified = VerifyOutcome{status.value_or(-1), log};
+      // The log is named only where it is kept.
+      verified = VerifyOutcome{status.value_or(-1), options_.keep.empty() ? std::string() : log};
     }
     report_.checks.push_back(JudgeSignature(stage_, signed_part, verified));
   }
@@ -499,6 +508,8 @@ void Checker::Finish() {
   session_.reset();
   if (temporary_work_) {
     RemoveTree(work_);
+    // Gone with the work folder: no path of it is shown.
+    for (RunLine& run : report_.runs) run.log.clear();
   } else if (report_.Passed()) {
     RemoveTree(JoinPath(work_, "prefix"));
     RemoveTree(JoinPath(work_, "home"));
@@ -512,6 +523,15 @@ std::optional<Failure> Checker::Run() {
   report_.package = options_.package;
   if (std::optional<std::string> refusal = HostCannotRunCheck()) return Failure{kExitUsage, "check: " + *refusal};
   if (auto failure = ReadPackageFacts(options_.package, facts_)) return failure;
+  report_.checks.insert(report_.checks.end(), facts_.screensaver.begin(), facts_.screensaver.end());
+  if (!facts_.uninstall_entry) {
+    // Every later check depends on the entry: one failure says it all.
+    report_.Add("package", "the package adds an uninstall entry", false,
+                "built without --uninstall-entry: users could not remove it from the list of "
+                "programs, the removal cannot be tried, and a catalogue's validation (winget) "
+                "needs the entry. Build with --uninstall-entry");
+    return std::nullopt;
+  }
   if (!options_.manifest.empty()) {
     if (auto failure = ReadManifestEntry(options_.manifest, manifest_)) return failure;
   }
@@ -520,6 +540,11 @@ std::optional<Failure> Checker::Run() {
   }
   if (auto failure = FindWineTools(options_.wine, options_.display, tools_)) return failure;
   if (auto failure = FindHelper(facts_.x86, helper_)) return failure;
+  if (facts_.x86) {
+    if (std::optional<std::string> lacking = WineLacks32Bit(tools_.wine)) {
+      return Failure{kExitUsage, "check: " + *lacking};
+    }
+  }
   if (auto failure = PrepareWork()) return failure;
   BeginStage("prefix");
   if (auto failure = WineSession::Start(tools_, work_, progress_, session_)) {
@@ -571,6 +596,11 @@ std::optional<Failure> Checker::Run() {
     if (!words.empty()) std::filesystem::copy_file(session_->LinuxPath(words[0]), uninstaller, error);
     if (error) uninstaller.clear();
   }
+
+  BeginStage("screensaver");
+  const std::vector<std::string> screensavers = InstalledScreensavers(before.drive_c, installed.drive_c);
+  RunScreensaver(*session_, helper_, screensavers.empty() ? "" : screensavers.front(),
+                 options_.keep.empty() ? "" : JoinPath(work_, "screenshots"), stage_, report_);
 
   BeginStage("upgrade");
   RunQuiet("installation over itself", {package, std::string(scrsetup::kQuietSwitch)}, true);

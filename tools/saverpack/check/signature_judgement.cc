@@ -54,7 +54,8 @@ CheckLine JudgeSignature(const std::string& stage, const SignedPart& part,
   }
   if (verified && verified->status != 0) {
     faults.push_back("osslsigncode verify fails (exit status " + std::to_string(verified->status) +
-                     "), see " + verified->log);
+                     "), " +
+                     (verified->log.empty() ? std::string("--keep keeps its log") : "see " + verified->log));
   }
   for (const std::string& fault : faults) {
     line.evidence += (line.evidence.empty() ? "" : "\n") + fault;

@@ -32,7 +32,8 @@ struct SignedPart {
 };
 
 // What osslsigncode verify said of it: nullopt when it was not run
-// (not installed); otherwise its exit status and where its output went.
+// (not installed); otherwise its exit status and where its output went
+// ("" when the log is not kept).
 struct VerifyOutcome {
   int status = 0;
   std::string log;

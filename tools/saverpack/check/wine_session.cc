@@ -327,7 +327,10 @@ std::vector<HostProcess> WineSession::Processes() const {
   return ProcessesWithEnvironment("WINEPREFIX=" + prefix_);
 }
 
-ProgramRun WineSession::Run(const std::vector<std::string>& arguments, seconds bound) {
+std::string WineSession::wine_log() const { return JoinPath(work_, "wine.log"); }
+
+ProgramRun WineSession::Run(const std::vector<std::string>& arguments, seconds bound,
+                            const std::string& wine_debug) {
   ProgramRun run;
   std::set<int> before;
   for (const HostProcess& process : Processes()) before.insert(process.pid);
@@ -338,6 +341,11 @@ ProgramRun WineSession::Run(const std::vector<std::string>& arguments, seconds b
   // Started on drive C:, so that even a relative path lands in the prefix.
   StartOptions options = Options();
   options.folder = JoinPath(prefix_, "drive_c");
+  if (!wine_debug.empty()) {
+    std::erase_if(options.environment,
+                  [](const std::string& word) { return word.starts_with("WINEDEBUG="); });
+    options.environment.push_back("WINEDEBUG=" + wine_debug);
+  }
   ChildProgram child = StartProgram(box_->Wrap(command, options.folder), options);
   while (child.started() && !child.Poll() && steady_clock::now() - start < bound) {
     watch_->Update();

@@ -84,8 +84,14 @@ class WineSession {
 
   // Runs `arguments` (a program and its arguments, Windows or Linux paths)
   // under Wine, watching windows; waits at most `bound`, then a short while
-  // for what it started to end.
-  ProgramRun Run(const std::vector<std::string>& arguments, std::chrono::seconds bound);
+  // for what it started to end. `wine_debug`, when given, replaces the
+  // session's WINEDEBUG for this run (Wine's messages go to wine_log()).
+  ProgramRun Run(const std::vector<std::string>& arguments, std::chrono::seconds bound,
+                 const std::string& wine_debug = "");
+  // The file Wine's own messages of every run are appended to.
+  std::string wine_log() const;
+  // The X display the programs run on (":7").
+  const std::string& display() const { return display_; }
 
   // The registry and drive C: now.
   Snapshot Take();

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace saverpack {
 
@@ -25,6 +26,16 @@ inline Failure BadInput(std::string message) { return Failure{kExitBadInput, std
 
 // `text` in single quotes, as messages name files, options and values.
 inline std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// "a", "a and b", "a, b and c": items as a message lists them.
+inline std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
 
 // A usage failure of `command` ("build"): the problem, then where to find
 // the command's usage.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -46,6 +47,9 @@ int OpenNewDescriptor(const std::string& path) {
                 _S_IREAD | _S_IWRITE);
 }
 bool Remove(const std::string& path) { return _wremove(WideFromUtf8(path).c_str()) == 0; }
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(WideFromUtf8(path));
+}
 std::FILE* StreamForDescriptor(int descriptor) { return _fdopen(descriptor, "wb"); }
 void CloseDescriptor(int descriptor) { _close(descriptor); }
 
@@ -123,6 +127,7 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 bool Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+std::filesystem::path NativePath(const std::string& path) { return std::filesystem::path(path); }
 std::FILE* StreamForDescriptor(int descriptor) { return fdopen(descriptor, "wb"); }
 void CloseDescriptor(int descriptor) { close(descriptor); }
 // The device and inode of `path` (through links), as one key.
@@ -221,6 +226,14 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 bool RemoveFile(const std::string& path) { return Remove(path); }
 
 bool IsFolder(const std::string& path) { return Folder(path); }
+
+bool CreateFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(NativePath(path), error);
+  if (!error) return true;
+  errno = error.value();
+  return false;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   const auto first = FileIdentity(a);

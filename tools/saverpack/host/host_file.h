@@ -61,6 +61,10 @@ bool MoveFileReplacing(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 
+// Creates the folder `path` and the folders above it that are missing;
+// true when it exists as a folder afterwards (errno set otherwise).
+bool CreateFolders(const std::string& path);
+
 // Whether `a` and `b` both exist and are one file (its device and inode, or
 // volume and file index on Windows): also through symbolic and hard links.
 bool SameFile(const std::string& a, const std::string& b);

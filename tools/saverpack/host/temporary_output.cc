@@ -35,12 +35,12 @@ std::optional<Failure> TemporaryOutput::Create() {
     }
     if (errno != EEXIST) break;
   }
-  return Failure{kExitBadInput,
-                 label_ + ": cannot create " + Quoted(name_) + ": " + SystemErrorText()};
+  // The work file's name is no business of the user's: its folder is.
+  return Failure{kExitBadInput, label_ + ": cannot write it: " + SystemErrorText()};
 }
 
 std::string TemporaryOutput::WriteFailure() const {
-  return label_ + ": writing " + Quoted(name_) + " failed: " + SystemErrorText();
+  return label_ + ": writing it failed: " + SystemErrorText();
 }
 
 std::optional<Failure> TemporaryOutput::Close() {
@@ -54,8 +54,7 @@ std::optional<Failure> TemporaryOutput::Close() {
 std::optional<Failure> TemporaryOutput::Commit() {
   if (auto failure = Close()) return failure;
   if (!MoveFileReplacing(name_, destination_)) {
-    return Failure{kExitBadInput, label_ + ": cannot replace it with " + Quoted(name_) + ": " +
-                                      SystemErrorText()};
+    return Failure{kExitBadInput, label_ + ": cannot replace it: " + SystemErrorText()};
   }
   file_.reset();
   removed_on_interrupt_.reset();

@@ -11,6 +11,7 @@
 #include "package/signature_store.h"
 #include "platform/system_info.h"
 #include "saverpack/host/host_file.h"
+#include "saverpack/screensaver/screensaver_imports.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
@@ -119,22 +120,39 @@ void CheckSignatures(scrsetup::File& file, PackageReport& report) {
   }
 }
 
-// Takes the installed bytes without keeping them.
-class DiscardingSink : public scrsetup::InstalledBytesSink {
+// The most of a screensaver kept in memory to read its imports.
+constexpr size_t kMaxKeptScreensaver = size_t{512} << 20;
+
+// Keeps the installed bytes, up to kMaxKeptScreensaver; past that it keeps
+// none and notes that.
+class KeepingSink : public scrsetup::InstalledBytesSink {
  public:
-  bool Put(const char*, size_t) override { return true; }
+  bool Put(const char* data, size_t size) override {
+    if (too_large_ || bytes_.size() + size > kMaxKeptScreensaver) {
+      too_large_ = true;
+      bytes_.clear();
+    } else {
+      bytes_.append(data, size);
+    }
+    return true;
+  }
+  std::optional<std::string> Take() {
+    if (too_large_) return std::nullopt;
+    return std::move(bytes_);
+  }
+
+ private:
+  std::string bytes_;
+  bool too_large_ = false;
 };
 
-// Decodes a compressed screensaver as the installer does, without writing
-// it; nullopt when it decodes to the bytes the Payload field describes, or
+// Decodes a compressed screensaver as the installer does into `sink`;
+// nullopt when it decodes to the bytes the Payload field describes, or
 // what went wrong.
-std::optional<std::string> DecodeProblem(scrsetup::File& file, const PackageReport& report) {
+std::optional<std::string> DecodeProblem(scrsetup::File& file, const PackageReport& report,
+                                         scrsetup::InstalledBytesSink& sink) {
   const scrsetup::PayloadCoding& coding = report.check.block.payload;
-  if (coding.method == scrsetup::PayloadMethod::kStored || !report.screensaver_size) {
-    return std::nullopt;
-  }
   scrsetup::PayloadDecoder decoder(coding);
-  DiscardingSink sink;
   std::string chunk(1 << 16, '\0');
   int64_t offset = report.stub_size;
   int64_t left = *report.screensaver_size;
@@ -171,6 +189,32 @@ void CheckScreensaverSignature(scrsetup::File& file, PackageReport& report) {
   }
 }
 
+// The screensaver's bytes as installed, decoded when compressed; reads its
+// imports and adds a failure to decode to the check problems.
+void ReadScreensaver(scrsetup::File& file, PackageReport& report) {
+  if (!report.screensaver_size || *report.screensaver_size <= 0) return;
+  KeepingSink sink;
+  if (report.check.block.payload.method != scrsetup::PayloadMethod::kStored) {
+    if (std::optional<std::string> problem = DecodeProblem(file, report, sink)) {
+      report.check_problems.push_back(*problem);
+      return;
+    }
+  } else if (static_cast<uint64_t>(*report.screensaver_size) <= kMaxKeptScreensaver) {
+    std::string bytes(static_cast<size_t>(*report.screensaver_size), '\0');
+    if (!scrsetup::ReadExactly(file, report.stub_size, bytes.data(), *report.screensaver_size)) {
+      return;
+    }
+    sink.Put(bytes.data(), bytes.size());
+  }
+  const std::optional<std::string> bytes = sink.Take();
+  if (!bytes || bytes->empty()) return;
+  report.imports = ScreensaverImports(*bytes);
+  report.imports_read = true;
+  for (const std::string& warning : ImportWarnings(report.imports)) {
+    report.warnings.push_back("the screensaver " + warning);
+  }
+}
+
 // Reads the check block of a setup package and checks it against the file.
 void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
   report.check = scrsetup::ReadCheckBlock(file, report.package_end, report.record);
@@ -200,11 +244,7 @@ void CheckBlockAgainstFile(scrsetup::File& file, PackageReport& report) {
     CompareCrc("the blocks and record", block.tail_crc,
                scrsetup::TailCrc(file, report.package_end, report.record), report);
     // Only bytes whose stored CRC matches are worth decoding.
-    if (report.check_problems.empty()) {
-      if (std::optional<std::string> problem = DecodeProblem(file, report)) {
-        report.check_problems.push_back(*problem);
-      }
-    }
+    if (report.check_problems.empty()) ReadScreensaver(file, report);
     CheckSignatures(file, report);
     if (report.check_problems.empty()) CheckScreensaverSignature(file, report);
   }

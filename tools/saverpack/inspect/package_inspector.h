@@ -13,6 +13,7 @@
 #include "lang/language_choice.h"
 #include "package/check_block.h"
 #include "package/package_reader.h"
+#include "package/pe_header.h"
 #include "package/setup_record.h"
 #include "platform/file_system.h"
 #include "saverpack/host/failure.h"
@@ -54,6 +55,14 @@ struct PackageReport {
   std::optional<SignatureReport> screensaver_signature;
   // The signature store's entries, in store order.
   std::vector<StoredSignatureReport> signatures;
+  // The DLLs the screensaver imports (read from the bytes it installs as);
+  // nullopt when it is no Windows program or could not be read
+  // (`imports_read` false).
+  std::optional<scrsetup::PeImports> imports;
+  bool imports_read = false;
+  // What an author should fix before publishing it (ImportWarnings); the
+  // installer takes the package as it is.
+  std::vector<std::string> warnings;
   // Each way the record or the check block does not fit the file, in words;
   // empty when they do.
   std::vector<std::string> problems;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "saverpack/catalogue/catalogue.h"
+#include "saverpack/screensaver/installed_names.h"
 #include "saverpack/text/unicode_text.h"
 
 namespace saverpack {
@@ -164,6 +165,38 @@ std::string_view ShortEscape(char32_t c) {
   }
 }
 
+// A setup package's screensaver: its installed names and, when read, its
+// imports.
+struct ScreensaverFacts {
+  std::vector<InstalledName> names;
+  std::optional<scrsetup::PeImports> imports;
+};
+
+std::optional<ScreensaverFacts> FactsOf(const PackageReport& report, PackageCodePage& code_page) {
+  if (report.kind != scrsetup::PackageKind::kSetup) return std::nullopt;
+  ScreensaverFacts facts{InstalledNames(report.record, code_page.number()), std::nullopt};
+  if (report.imports_read) facts.imports = report.imports;
+  return facts;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string JsonList(const std::vector<std::string>& items) {
+  std::string json = "[";
+  for (size_t i = 0; i < items.size(); ++i) json += (i == 0 ? "" : ", ") + JsonString(items[i]);
+  return json + "]";
+}
+
+std::string FieldLine(std::string_view name, const std::string& value) {
+  std::string line(name);
+  line.resize(24, ' ');
+  return line + value + "\n";
+}
+
 }  // namespace
 
 std::string TextLiteral(std::u32string_view characters, LiteralForm form) {
@@ -197,6 +230,19 @@ std::string FormatReportText(const PackageReport& report, PackageCodePage& code_
     line.resize(24, ' ');
     text += line + ValueText(field.value, LiteralForm::kText) + "\n";
   }
+  if (std::optional<ScreensaverFacts> facts = FactsOf(report, code_page)) {
+    text += FieldLine("InstalledNames", TextLiteral(Utf8Characters(InstalledNamesText(
+                                                        facts->names, code_page)),
+                                                    LiteralForm::kText));
+    if (facts->imports) {
+      text += FieldLine("Imports", TextLiteral(Utf8Characters(Joined(facts->imports->imports)),
+                                               LiteralForm::kText));
+      text += FieldLine("DelayImports",
+                        TextLiteral(Utf8Characters(Joined(facts->imports->delay_imports)),
+                                    LiteralForm::kText));
+    }
+  }
+  for (const std::string& warning : report.warnings) text += "Warning: " + warning + "\n";
   for (const std::string& problem : report.problems) text += "Problem: " + problem + "\n";
   return text;
 }
@@ -207,6 +253,20 @@ std::string FormatReportJson(const PackageReport& report, PackageCodePage& code_
     json +=
         "  " + JsonString(field.name) + ": " + ValueText(field.value, LiteralForm::kJson) + ",\n";
   }
+  if (std::optional<ScreensaverFacts> facts = FactsOf(report, code_page)) {
+    json += "  \"InstalledNames\": [";
+    for (size_t i = 0; i < facts->names.size(); ++i) {
+      json += std::string(i == 0 ? "" : ", ") + "{\"Versions\": " +
+              JsonString(facts->names[i].versions) + ", \"Name\": " +
+              TextLiteral(code_page.Decode(facts->names[i].name), LiteralForm::kJson) + "}";
+    }
+    json += "],\n";
+    if (facts->imports) {
+      json += "  \"Imports\": " + JsonList(facts->imports->imports) + ",\n";
+      json += "  \"DelayImports\": " + JsonList(facts->imports->delay_imports) + ",\n";
+    }
+  }
+  json += "  \"Warnings\": " + JsonList(report.warnings) + ",\n";
   json += "  \"Problems\": [";
   for (size_t i = 0; i < report.problems.size(); ++i) {
     json += (i == 0 ? "" : ", ") + JsonString(report.problems[i]);

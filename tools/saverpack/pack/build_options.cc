@@ -97,6 +97,14 @@ constexpr BuildOption kBuildOptionTable[] = {
              "as given",
      .template_value = "1252",
      .template_live = true},
+    {.name = "--transliterate",
+     .kind = ValueKind::kSwitch,
+     .help = "write a character the code page lacks as its plain\n"
+             "equivalent (en and em dashes as \"-\", curly quotes\n"
+             "as straight ones, \"...\" for the ellipsis, a space\n"
+             "for a non-breaking one), listing each; any other\n"
+             "such character is still refused",
+     .template_value = "no"},
     {.name = "--folder",
      .value_name = "TEXT",
      .help = "default installation folder (at most 250 bytes;\n"
@@ -293,6 +301,7 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
   build.folder = settings.Optional("--folder").value_or(std::string(kDefaultFolder));
   build.subfolder = settings.Optional("--subfolder").value_or(build.title);
   build.skip_folder_page = settings.Has("--skip-folder-page");
+  build.transliterate = settings.Has("--transliterate");
   build.add_uninstall_entry = settings.Has("--uninstall-entry");
   build.create_program_group = settings.Has("--program-group");
   build.create_desktop_shortcut = settings.Has("--desktop-shortcut");

@@ -112,6 +112,8 @@ struct BuildOptions {
   std::vector<std::string> language;
   // The code page texts are written in; nullopt: as given, byte for byte.
   std::optional<int> code_page = kDefaultCodePage;
+  // Characters the code page lacks written as their plain equivalents.
+  bool transliterate = false;
   int license_mode = 0;  // 1 when --license is given without --license-mode
   std::string folder{kDefaultFolder};
   std::string subfolder;  // the title when --subfolder is not given

@@ -214,7 +214,7 @@ std::optional<Failure> ReadBack(TemporaryOutput& output, std::unique_ptr<StdioFi
   if (!output.file().Flush()) return BadInput(output.WriteFailure());
   written = OpenForReading(output.path());
   if (written) return std::nullopt;
-  return BadInput("cannot read " + Quoted(output.path()) + " back: " + SystemErrorText());
+  return BadInput("cannot read the package being written back: " + SystemErrorText());
 }
 
 // The StubCheck CRC of the stub as written into the package.
@@ -533,7 +533,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
     const std::optional<std::vector<UninstallerVariant>> variants =
         UninstallerVariants(*written, package_end, record, code_page.number());
     if (!variants) {
-      return BadInput("--sign: cannot read " + Quoted(output.path()) + " back: " +
+      return BadInput("--sign: cannot read the package being written back: " +
                       SystemErrorText());
     }
     std::optional<Failure> failure;
@@ -691,6 +691,7 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
                                     std::vector<std::string>* notes) {
   PackageCodePage code_page;
   if (auto failure = PackageCodePage::Open(options.code_page, code_page)) return failure;
+  code_page.set_transliterate(options.transliterate);
   SetupRecord record = scrsetup::EmptyRecord();
   if (auto failure = ComposeRecord(options, code_page, record)) return failure;
   scrsetup::CheckBlock check;
@@ -722,7 +723,11 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
   if (check.payload.method != scrsetup::PayloadMethod::kLzmaBlocks) {
     if (auto failure = SetPartSizes(sizes, record)) return failure;
   }
-  return WritePackage(options, code_page, stub, parts, sizes, record, check, notes);
+  if (auto failure = WritePackage(options, code_page, stub, parts, sizes, record, check, notes)) {
+    return failure;
+  }
+  if (notes) notes->insert(notes->end(), code_page.replacements().begin(), code_page.replacements().end());
+  return std::nullopt;
 }
 
 }  // namespace saverpack

@@ -55,7 +55,8 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, scrsetup::SetupRecor
 // options.compress is none, LZMA saves less than 1 % of it, or the stub's
 // marker (stub_marker.h) does not name "lzma": a stub never gets a package
 // it cannot install. Each time it is stored for the last two reasons, a
-// line saying so is added to `notes`, when given.
+// line saying so is added to `notes`, when given; after a build, so is
+// each character --transliterate wrote plainly (PackageCodePage).
 std::optional<Failure> BuildPackage(const BuildOptions& options,
                                     std::vector<std::string>* notes = nullptr);
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "saverpack/text/code_page.h"
 #include "saverpack/host/failure.h"
@@ -34,9 +35,20 @@ class PackageCodePage {
 
   std::optional<int> number() const { return number_; }
 
+  // With `on`, a character the code page lacks is written as its plain
+  // equivalent (transliteration.h) where it has one, and each replacement
+  // is listed in replacements().
+  void set_transliterate(bool on) { transliterate_ = on; }
+  // "--readme 'r.txt': U+2013 "–" written as "-" (lines 3, 7)": one line
+  // per character replaced in each text encoded so far.
+  const std::vector<std::string>& replacements() const { return replacements_; }
+
   // `text` (UTF-8, as given on the command line) in the code page. A
   // failure names `what`, the line and the first character that is not
-  // UTF-8 or that the code page cannot hold.
+  // UTF-8 or that the code page cannot hold; for the latter it also names
+  // the code pages of kSupportedCodePages that hold the whole text (or do
+  // with --transliterate), or, when none does, the characters that stand in
+  // the way in the one that holds the most, with their lines.
   std::optional<Failure> EncodeText(std::string_view text, std::string_view what,
                                     std::string& bytes);
 
@@ -56,6 +68,8 @@ class PackageCodePage {
 
   std::optional<int> number_;
   std::unique_ptr<CodePage> code_page_;
+  bool transliterate_ = false;
+  std::vector<std::string> replacements_;
 };
 
 }  // namespace saverpack

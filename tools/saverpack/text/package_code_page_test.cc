@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "saverpack/text/unicode_text.h"
 
 namespace saverpack {
@@ -80,6 +82,67 @@ TEST(SaverpackCodePageTest, RefusesWhatTheCodePageCannotHold) {
     EXPECT_EQ(failure->exit_code, kExitBadInput);
     EXPECT_NE(failure->message.find(c.message), std::string::npos) << failure->message;
   }
+}
+
+// A refusal says which code pages would hold the text, as it is or with
+// --transliterate, or which characters stand in the way when none would.
+TEST(SaverpackCodePageTest, RefusalNamesTheWayForward) {
+  struct Case {
+    const char* name;
+    int code_page;
+    std::string text;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"Japanese in 1252", 1252, "Readme\n\xe3\x81\x82\n",
+       {"--readme 'r.txt': line 2: U+3042 \"\xe3\x81\x82\" has no code in code page 1252; ",
+        "code pages 932, 936 and 949 hold the whole text: give the one your users' Windows "
+        "runs with --codepage"}},
+      {"Japanese and an en dash", 1252, "\xe3\x81\x82\n\xe2\x80\x93\n",
+       {"code page 936 holds the whole text, and with --transliterate (dashes, curly quotes and "
+        "the like written plainly) code pages 932, 936 and 949 do",
+        "(and --transliterate for the latter)"}},
+      {"Thai and Japanese", 1252, "\xe0\xb8\x81\n\xe3\x81\x82\n\xe3\x81\x82\n",
+       {"line 1: U+0E01", "no code page saverpack writes holds the whole text, even with "
+                          "--transliterate; code page 874, which holds the most of it, lacks "
+                          "U+3042 \"\xe3\x81\x82\" (lines 2, 3): write those another way"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageCodePage code_page = Opened(c.code_page);
+    std::string bytes;
+    std::optional<Failure> failure = code_page.EncodeFile(c.text, "--readme 'r.txt'", bytes);
+    ASSERT_TRUE(failure);
+    for (const std::string& said : c.said) {
+      EXPECT_NE(failure->message.find(said), std::string::npos) << failure->message;
+    }
+  }
+}
+
+// --transliterate writes what the code page lacks plainly, lists each
+// character once with its lines, and leaves alone what the page holds.
+TEST(SaverpackCodePageTest, TransliterationListsEachReplacement) {
+  PackageCodePage code_page = Opened(932);
+  code_page.set_transliterate(true);
+  std::string bytes;
+  // An en dash on lines 1 and 3, U+2019 and an ellipsis (which 932
+  // holds), a non-breaking space.
+  std::optional<Failure> failure = code_page.EncodeFile(
+      "a\xe2\x80\x93"
+      "b\n\xe2\x80\x99\xe2\x80\xa6\n\xe2\x80\x93\xc2\xa0\n",
+      "--readme 'r.txt'", bytes);
+  ASSERT_FALSE(failure) << failure->message;
+  EXPECT_EQ(bytes, "a-b\r\n\x81\x66\x81\x63\r\n- \r\n");
+  EXPECT_EQ(code_page.replacements(),
+            (std::vector<std::string>{
+                "--readme 'r.txt': U+00A0 \"\xc2\xa0\" written as \" \" (line 3)",
+                "--readme 'r.txt': U+2013 \"\xe2\x80\x93\" written as \"-\" (lines 1, 3)"}));
+  // A character without a plain equivalent is still refused.
+  failure = code_page.EncodeText("\xe0\xb8\x81", "--title", bytes);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->message.find("and --transliterate knows no plain equivalent; code page 874 "
+                                  "holds the whole text"),
+            std::string::npos)
+      << failure->message;
 }
 
 // Files: a byte order mark chooses UTF-8 or UTF-16, every line ends in CR

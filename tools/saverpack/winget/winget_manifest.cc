@@ -322,6 +322,11 @@ std::optional<Failure> WriteWingetManifest(const WingetOptions& options) {
   facts.description =
       options.description.empty() ? "The " + facts.name + " screensaver." : options.description;
   if (auto failure = CheckWingetFacts(facts)) return failure;
+  errno = 0;
+  if (!CreateFolders(options.folder)) {
+    return Failure{kExitBadInput, "-o " + Quoted(options.folder) +
+                                      ": cannot create the folder: " + SystemErrorText()};
+  }
   for (const ManifestFile& manifest : WingetManifestFiles(facts)) {
     const std::string path = JoinPath(options.folder, manifest.name);
     TemporaryOutput output(path, "'" + path + "'");

@@ -62,7 +62,8 @@ std::vector<ManifestFile> WingetManifestFiles(const WingetFacts& facts);
 std::optional<Failure> CheckWingetFacts(const WingetFacts& facts);
 
 // Reads the package named in `options` and writes its manifest's three
-// files into options.folder, replacing files of the same names.
+// files into options.folder (made, with the folders above it, when
+// missing), replacing files of the same names.
 std::optional<Failure> WriteWingetManifest(const WingetOptions& options);
 
 }  // namespace saverpack

@@ -176,8 +176,8 @@ def main():
                          "--screensaver", path("Aurora.scr"), "--title", title,
                          "--version", "1.10", "--publisher", publisher, "--scope", scope)
             check(result.returncode == 0, f"build: {result.stderr}")
-            folder = path("manifests " + architecture)
-            os.mkdir(folder)
+            # -o makes the folder, and the one above it, when missing.
+            folder = os.path.join(path("manifests " + architecture), "1.10")
             for attempt in range(2):  # the second run replaces the files
                 result = run("winget", path("Aurora-setup.exe"), "--id", "Lumiere.Aurora",
                              "--url", "https://example.org/Aurora-setup.exe",
