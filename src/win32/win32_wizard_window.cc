@@ -98,6 +98,19 @@ void LoadCommonControls() {
   if (init) init(&common_controls);
 }
 
+// The window's size for a client area of the layout's size at `scale`.
+// Windows 10 1607 and later measure the frame at that DPI, as a window
+// aware of each monitor's DPI must; older versions at the system's.
+SIZE WindowSize(const DpiScale& scale) {
+  using Adjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  RECT bounds = {0, 0, scale(kClientWidth), scale(kClientHeight)};
+  const auto adjust = LaterCall<Adjust>("user32.dll", "AdjustWindowRectExForDpi");
+  if (!adjust || !adjust(&bounds, kStyle, FALSE, kExStyle, scale.dpi())) {
+    AdjustWindowRectEx(&bounds, kStyle, FALSE, kExStyle);
+  }
+  return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
 }  // namespace
 
 Win32WizardWindow::Win32WizardWindow(HINSTANCE instance, WizardEvents& events,
@@ -110,11 +123,9 @@ Win32WizardWindow::Win32WizardWindow(HINSTANCE instance, WizardEvents& events,
       colours_(ChooseWizardColours({})) {
   LoadCommonControls();
   RegisterClasses(instance);
-  RECT bounds = {0, 0, scale_(kClientWidth), scale_(kClientHeight)};
-  AdjustWindowRectEx(&bounds, kStyle, FALSE, kExStyle);
+  const SIZE size = WindowSize(scale_);
   window_ = CreateWindowExA(kExStyle, kWindowClass, kDesignCaption, kStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                            nullptr, nullptr, instance, this);
+                            CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
   if (window_) CreateChildren(instance);
 }
 
@@ -159,7 +170,8 @@ void Win32WizardWindow::CreateChildren(HINSTANCE instance) {
   }
   header_picture_ = CreatePicture(instance, kHeaderPicture, SS_BITMAP, IMAGE_BITMAP,
                                   resources_.header_picture());
-  CreatePicture(instance, kFolderPicture, SS_ICON, IMAGE_ICON, resources_.folder_icon());
+  folder_picture_ =
+      CreatePicture(instance, kFolderPicture, SS_ICON, IMAGE_ICON, resources_.folder_icon());
   SyncRadioTabStops();
   FitLinkToText();
 }
@@ -171,9 +183,7 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   const bool is_band = pane == Pane::kBand;
   HWND& slot = is_band ? band_ : pages_[static_cast<size_t>(pane)];
   if (!slot) {
-    const RECT box = is_band ? scale_.Rect(0, 0, kClientWidth, kBandHeight)
-                             : scale_.Rect(kNotebookBox.x, kNotebookBox.y, kNotebookBox.width,
-                                           kNotebookBox.height);
+    const RECT box = PaneBox(pane);
     // Page 0 is the current page until the core shows another.
     const bool visible = is_band || pane == PagePane(kLicensePage);
     slot = CreateWindowExA(WS_EX_CONTROLPARENT, is_band ? kBandClass : kPageClass, "",
@@ -184,23 +194,35 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   return slot;
 }
 
+RECT Win32WizardWindow::BoxOf(const Box& box) const {
+  return scale_.Rect(box.x, box.y, box.width, box.height);
+}
+
+RECT Win32WizardWindow::PaneBox(Pane pane) const {
+  return BoxOf(pane == Pane::kBand ? Box{0, 0, kClientWidth, kBandHeight} : kNotebookBox);
+}
+
+HFONT Win32WizardWindow::FontOf(Control control, const WizardResources& resources) const {
+  return control == Control::lbTitle ? resources.title_font()
+         : control == Control::Link  ? resources.link_font()
+                                     : resources.text_font();
+}
+
 HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& layout) {
   const WindowKind& kind = kWindowKinds[static_cast<size_t>(layout.kind)];
   DWORD style = WS_CHILD | kind.style;
   if (!(layout.flags & kHidden)) style |= WS_VISIBLE;
   if (layout.flags & kDisabled) style |= WS_DISABLED;
   if (!(layout.flags & kContinuesGroup)) style |= WS_GROUP;
-  const RECT box = scale_.Rect(layout.box.x, layout.box.y, layout.box.width, layout.box.height);
+  const RECT box = BoxOf(layout.box);
   HWND control = CreateWindowExA(
       kind.ex_style, kind.class_name, "", style, box.left, box.top, box.right - box.left,
       box.bottom - box.top, PaneWindow(instance, layout.pane),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + IndexOf(layout.control))),
       instance, nullptr);
   if (!control) return nullptr;
-  HFONT font = layout.control == Control::lbTitle ? resources_.title_font()
-               : layout.control == Control::Link  ? resources_.link_font()
-                                                  : resources_.text_font();
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(layout.control, resources_)),
+               FALSE);
   if (layout.flags & kChecked) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
   if (layout.kind == ControlKind::kMemo || layout.kind == ControlKind::kReadOnlyMemo) {
     // Texts of any length, not only the default 32 K.
@@ -212,7 +234,7 @@ HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& l
 
 HWND Win32WizardWindow::CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style,
                                       UINT type, HANDLE picture) {
-  const RECT box = scale_.Rect(layout.box.x, layout.box.y, layout.box.width, layout.box.height);
+  const RECT box = BoxOf(layout.box);
   HWND control = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | style, box.left,
                                  box.top, box.right - box.left, box.bottom - box.top,
                                  PaneWindow(instance, layout.pane), nullptr, instance, nullptr);
@@ -292,6 +314,41 @@ void Win32WizardWindow::ApplyDarkLook() {
   resources_.PutHeaderPictureOn(instance_, scale_, colours_.band.value);
   SendMessageA(header_picture_, STM_SETIMAGE, IMAGE_BITMAP,
                reinterpret_cast<LPARAM>(resources_.header_picture()));
+}
+
+// The whole layout again at `dpi`: panes, controls, fonts and pictures made
+// for it, buttons fitted to their texts, and the window's client area the
+// layout's size at `dpi`, placed at the system's suggested corner. The new
+// fonts and pictures are in place before the old ones go.
+void Win32WizardWindow::Rescale(int dpi, const RECT& suggested) {
+  scale_ = DpiScale(dpi);
+  WizardResources fresh(instance_, scale_);
+  if (IsDark()) fresh.PutHeaderPictureOn(instance_, scale_, colours_.band.value);
+  auto place = [](HWND window, const RECT& box) {
+    SetWindowPos(window, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(band_, PaneBox(Pane::kBand));
+  for (HWND page : pages_) place(page, PaneBox(PagePane(kLicensePage)));
+  for (const ControlLayout& layout : kControlLayouts) {
+    HWND control = Handle(layout.control);
+    place(control, BoxOf(layout.box));
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(layout.control, fresh)),
+                 TRUE);
+  }
+  place(header_picture_, BoxOf(kHeaderPicture.box));
+  SendMessageA(header_picture_, STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(fresh.header_picture()));
+  place(folder_picture_, BoxOf(kFolderPicture.box));
+  SendMessageA(folder_picture_, STM_SETIMAGE, IMAGE_ICON,
+               reinterpret_cast<LPARAM>(fresh.folder_icon()));
+  resources_ = std::move(fresh);
+  FitButtonsToText();
+  FitLinkToText();
+  const SIZE size = WindowSize(scale_);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32WizardWindow::SetCaption(const std::string& caption) {
@@ -465,6 +522,13 @@ LRESULT Win32WizardWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_PAINT:
       PaintLines();
+      return 0;
+    // Moved to a monitor of another scale, or the scale changed. Wine also
+    // sends it at an unchanged DPI, with a rectangle not to be followed.
+    case WM_DPICHANGED:
+      if (lparam && HIWORD(wparam) != scale_.dpi()) {
+        Rescale(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      }
       return 0;
     case WM_DESTROY:
       SetWindowLongPtrA(window_, GWLP_USERDATA, 0);

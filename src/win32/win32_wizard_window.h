@@ -59,6 +59,10 @@ class Win32WizardWindow : public WizardWindow {
 
   void CreateChildren(HINSTANCE instance);
   HWND PaneWindow(HINSTANCE instance, Pane pane);
+  RECT PaneBox(Pane pane) const;
+  RECT BoxOf(const Box& box) const;
+  HFONT FontOf(Control control, const WizardResources& resources) const;
+  void Rescale(int dpi, const RECT& suggested);
   HWND CreateControl(HINSTANCE instance, const ControlLayout& layout);
   HWND CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style, UINT type,
                      HANDLE picture);
@@ -88,7 +92,7 @@ class Win32WizardWindow : public WizardWindow {
 
   WizardEvents& events_;
   Win32Application& app_;
-  const DpiScale scale_;
+  DpiScale scale_;
   const HINSTANCE instance_;
   WizardResources resources_;
   // As the core chose them; the brushes of their fixed background colours.
@@ -96,6 +100,7 @@ class Win32WizardWindow : public WizardWindow {
   ScopedBrush face_brush_, band_brush_, edit_brush_;
   HWND window_ = nullptr;
   HWND header_picture_ = nullptr;
+  HWND folder_picture_ = nullptr;
   HWND band_ = nullptr;
   std::array<HWND, kPageCount> pages_{};
   std::array<HWND, kControlCount> controls_{};
