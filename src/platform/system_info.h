@@ -1,6 +1,6 @@
 // Facts about the running system: its version, time, a source of
-// pseudo-random numbers, its ANSI code page with the lead bytes of it, and
-// the user's UI language.
+// pseudo-random numbers, its ANSI code page with the lead bytes of it, the
+// user's UI language and colour settings.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,15 @@ struct OsVersion {
   uint32_t major = 0;
   uint32_t minor = 0;
   std::string service_pack;  // the service-pack text, up to its first NUL
+};
+
+// The user's colour settings as the system keeps them.
+struct ColourSettings {
+  // High contrast is on.
+  bool high_contrast = false;
+  // The "apps use light theme" value of the user's personalisation (0:
+  // dark); nullopt where the system keeps none (before Windows 10).
+  std::optional<uint32_t> apps_use_light_theme;
 };
 
 // Which bytes start a two-byte character: all that the path helpers
@@ -46,6 +55,8 @@ class SystemInfo : public LeadByteTest {
   // The language of the user's interface, as a Windows LANGID (0x0407
   // German, 0x0419 Russian).
   virtual uint16_t UserUILanguage() = 0;
+  // What the user chose for the colours of windows.
+  virtual ColourSettings UserColourSettings() = 0;
 };
 
 // Whether `byte` starts a two-byte character in `code_page`, for the

@@ -6,6 +6,7 @@
 // ShowPage only makes a page visible.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace scrsetup {
@@ -48,6 +49,43 @@ enum WizardPage : int {
 // The number of pages; the one count every page table is sized by.
 inline constexpr int kPageCount = kFinishedPage + 1;
 
+// How the window is coloured: as the classic light wizard, dark, or in the
+// system's own (high-contrast) colours with nothing painted by the window.
+enum class ColourScheme { kLight, kDark, kHighContrast };
+
+// The system colours a scheme may name; the window takes their values from
+// the system as it paints.
+enum class SystemColour : uint8_t { kButtonFace, kButtonText, kWindow, kWindowText, kHotLight };
+
+// One colour: a fixed 0xRRGGBB value, or a system colour.
+struct Colour {
+  enum Kind : uint8_t { kFixed, kSystem } kind;
+  uint32_t value;  // 0xRRGGBB, or a SystemColour
+
+  friend constexpr bool operator==(const Colour&, const Colour&) = default;
+};
+constexpr Colour FixedColour(uint32_t rrggbb) { return {Colour::kFixed, rrggbb}; }
+constexpr Colour OfSystem(SystemColour colour) {
+  return {Colour::kSystem, static_cast<uint32_t>(colour)};
+}
+
+// The colours of every part of the window, chosen by the core
+// (ChooseWizardColours). A background's text colour is named beside it.
+struct WizardColours {
+  ColourScheme scheme;
+  Colour face, face_text;          // window, pages and foot; their labels and radio buttons
+  Colour band, band_text, title;   // header band (and the read-only licence text)
+  Colour link;                     // the web link, on the face
+  Colour edit, edit_text;          // folder box and readme
+  Colour button, button_text;      // push buttons
+  Colour disabled_text;            // a disabled button's text
+  Colour button_edge;              // their frame (the default button's is doubled)
+  Colour progress, progress_back;  // the progress bar's filled and empty parts
+  Colour separator;                // the lines under the band and above the foot
+
+  friend constexpr bool operator==(const WizardColours&, const WizardColours&) = default;
+};
+
 // Clicks and other user actions, delivered by the window.
 class WizardEvents {
  public:
@@ -67,6 +105,8 @@ class WizardEvents {
 class WizardWindow {
  public:
   virtual ~WizardWindow() = default;
+  // Colours the window (before it is shown); kLight until called.
+  virtual void SetColours(const WizardColours& colours) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetText(Control control, const std::string& text) = 0;
   virtual std::string Text(Control control) = 0;

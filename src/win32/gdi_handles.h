@@ -28,6 +28,7 @@ struct MemoryDcTraits {
 
 using ScopedFont = Scoped<GdiObjectTraits<HFONT>>;
 using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
+using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
 using ScopedIcon = Scoped<IconTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 

@@ -9,6 +9,9 @@ namespace scrsetup::win32 {
 // The address of `name` in `module` (a DLL the program has loaded, such as
 // "advapi32.dll"), or nullptr where the system lacks it.
 void* LaterCallAddress(const char* module, const char* name);
+// The same in a system DLL the program may not have loaded yet (such as
+// "dwmapi.dll"), which is loaded from the system folder and stays loaded.
+void* LaterCallLoadingAddress(const char* module, const char* name);
 // The same in kernel32.dll.
 void* LaterKernelCallAddress(const char* name);
 
@@ -16,6 +19,10 @@ void* LaterKernelCallAddress(const char* name);
 template <typename Call>
 Call LaterCall(const char* module, const char* name) {
   return reinterpret_cast<Call>(LaterCallAddress(module, name));
+}
+template <typename Call>
+Call LaterCallLoading(const char* module, const char* name) {
+  return reinterpret_cast<Call>(LaterCallLoadingAddress(module, name));
 }
 template <typename Call>
 Call LaterKernelCall(const char* name) {

@@ -18,6 +18,13 @@ class Scoped {
   Scoped(const Scoped&) = delete;
   Scoped& operator=(const Scoped&) = delete;
   Scoped(Scoped&& other) noexcept : handle_(std::exchange(other.handle_, Traits::Invalid())) {}
+  Scoped& operator=(Scoped&& other) noexcept {
+    if (this != &other) {
+      if (valid()) Traits::Close(handle_);
+      handle_ = std::exchange(other.handle_, Traits::Invalid());
+    }
+    return *this;
+  }
   ~Scoped() {
     if (valid()) Traits::Close(handle_);
   }

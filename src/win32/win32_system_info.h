@@ -8,6 +8,7 @@
 
 #include "platform/system_info.h"
 #include "win32/later_calls.h"
+#include "win32/scoped_handle.h"
 
 namespace scrsetup::win32 {
 
@@ -45,6 +46,30 @@ class Win32SystemInfo : public SystemInfo {
     using Query = LANGID(WINAPI*)();
     const auto query = LaterKernelCall<Query>("GetUserDefaultUILanguage");
     return query ? query() : GetUserDefaultLangID();
+  }
+  // High contrast as the accessibility settings have it; the apps theme
+  // from the user's personalisation key, which Windows 10 and later keep.
+  ColourSettings UserColourSettings() override {
+    ColourSettings settings;
+    HIGHCONTRASTA contrast = {};
+    contrast.cbSize = sizeof(contrast);
+    settings.high_contrast =
+        SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+        (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
+                      KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+      return settings;
+    }
+    ScopedKey key(opened);
+    DWORD type = 0, value = 0, size = sizeof(value);
+    if (RegQueryValueExA(key.get(), "AppsUseLightTheme", nullptr, &type,
+                         reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof(value)) {
+      settings.apps_use_light_theme = value;
+    }
+    return settings;
   }
 
  private:

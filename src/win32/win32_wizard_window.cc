@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "win32/later_calls.h"
 #include "win32/res/resource_ids.h"
 #include "win32/win32_application.h"
+#include "wizard/wizard_colours.h"
 
 namespace scrsetup::win32 {
 namespace {
@@ -17,8 +19,6 @@ constexpr char kBandClass[] = "TSCRSetupBand";
 constexpr char kDesignCaption[] = "Screen Saver Setup";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = 0;
-constexpr COLORREF kTitleColour = RGB(0, 51, 188);
-constexpr COLORREF kLinkColour = RGB(0, 102, 204);
 // Control ids start above IDOK and IDCANCEL, which IsDialogMessage sends for
 // Enter and Escape.
 constexpr int kFirstControlId = 100;
@@ -55,6 +55,18 @@ const ControlLayout& LayoutOf(Control control) {
                        [control](const ControlLayout& layout) { return layout.control == control; });
 }
 
+// The COLOR_ index of a system colour, by SystemColour.
+int SystemIndex(Colour colour) {
+  static constexpr int kIndex[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT,
+                                   COLOR_HOTLIGHT};
+  return kIndex[colour.value];
+}
+
+COLORREF ColourRef(Colour colour) {
+  if (colour.kind == Colour::kSystem) return GetSysColor(SystemIndex(colour));
+  return RGB(colour.value >> 16, (colour.value >> 8) & 0xFF, colour.value & 0xFF);
+}
+
 HCURSOR SystemCursor(LPCSTR id) { return LoadCursorA(nullptr, id); }
 
 // Multi-line boxes no longer ask the dialog keys to select their whole text
@@ -86,18 +98,34 @@ void LoadCommonControls() {
   if (init) init(&common_controls);
 }
 
+// The window's size for a client area of the layout's size at `scale`.
+// Windows 10 1607 and later measure the frame at that DPI, as a window
+// aware of each monitor's DPI must; older versions at the system's.
+SIZE WindowSize(const DpiScale& scale) {
+  using Adjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  RECT bounds = {0, 0, scale(kClientWidth), scale(kClientHeight)};
+  const auto adjust = LaterCall<Adjust>("user32.dll", "AdjustWindowRectExForDpi");
+  if (!adjust || !adjust(&bounds, kStyle, FALSE, kExStyle, scale.dpi())) {
+    AdjustWindowRectEx(&bounds, kStyle, FALSE, kExStyle);
+  }
+  return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
 }  // namespace
 
 Win32WizardWindow::Win32WizardWindow(HINSTANCE instance, WizardEvents& events,
                                      Win32Application& app)
-    : events_(events), app_(app), scale_(DpiScale::OfScreen()), resources_(instance, scale_) {
+    : events_(events),
+      app_(app),
+      scale_(DpiScale::OfScreen()),
+      instance_(instance),
+      resources_(instance, scale_),
+      colours_(ChooseWizardColours({})) {
   LoadCommonControls();
   RegisterClasses(instance);
-  RECT bounds = {0, 0, scale_(kClientWidth), scale_(kClientHeight)};
-  AdjustWindowRectEx(&bounds, kStyle, FALSE, kExStyle);
+  const SIZE size = WindowSize(scale_);
   window_ = CreateWindowExA(kExStyle, kWindowClass, kDesignCaption, kStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                            nullptr, nullptr, instance, this);
+                            CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
   if (window_) CreateChildren(instance);
 }
 
@@ -140,8 +168,10 @@ void Win32WizardWindow::CreateChildren(HINSTANCE instance) {
   for (const ControlLayout& layout : kControlLayouts) {
     controls_[IndexOf(layout.control)] = CreateControl(instance, layout);
   }
-  CreatePicture(instance, kHeaderPicture, SS_BITMAP, IMAGE_BITMAP, resources_.header_picture());
-  CreatePicture(instance, kFolderPicture, SS_ICON, IMAGE_ICON, resources_.folder_icon());
+  header_picture_ = CreatePicture(instance, kHeaderPicture, SS_BITMAP, IMAGE_BITMAP,
+                                  resources_.header_picture());
+  folder_picture_ =
+      CreatePicture(instance, kFolderPicture, SS_ICON, IMAGE_ICON, resources_.folder_icon());
   SyncRadioTabStops();
   FitLinkToText();
 }
@@ -153,9 +183,7 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   const bool is_band = pane == Pane::kBand;
   HWND& slot = is_band ? band_ : pages_[static_cast<size_t>(pane)];
   if (!slot) {
-    const RECT box = is_band ? scale_.Rect(0, 0, kClientWidth, kBandHeight)
-                             : scale_.Rect(kNotebookBox.x, kNotebookBox.y, kNotebookBox.width,
-                                           kNotebookBox.height);
+    const RECT box = PaneBox(pane);
     // Page 0 is the current page until the core shows another.
     const bool visible = is_band || pane == PagePane(kLicensePage);
     slot = CreateWindowExA(WS_EX_CONTROLPARENT, is_band ? kBandClass : kPageClass, "",
@@ -166,23 +194,35 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   return slot;
 }
 
+RECT Win32WizardWindow::BoxOf(const Box& box) const {
+  return scale_.Rect(box.x, box.y, box.width, box.height);
+}
+
+RECT Win32WizardWindow::PaneBox(Pane pane) const {
+  return BoxOf(pane == Pane::kBand ? Box{0, 0, kClientWidth, kBandHeight} : kNotebookBox);
+}
+
+HFONT Win32WizardWindow::FontOf(Control control, const WizardResources& resources) const {
+  return control == Control::lbTitle ? resources.title_font()
+         : control == Control::Link  ? resources.link_font()
+                                     : resources.text_font();
+}
+
 HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& layout) {
   const WindowKind& kind = kWindowKinds[static_cast<size_t>(layout.kind)];
   DWORD style = WS_CHILD | kind.style;
   if (!(layout.flags & kHidden)) style |= WS_VISIBLE;
   if (layout.flags & kDisabled) style |= WS_DISABLED;
   if (!(layout.flags & kContinuesGroup)) style |= WS_GROUP;
-  const RECT box = scale_.Rect(layout.box.x, layout.box.y, layout.box.width, layout.box.height);
+  const RECT box = BoxOf(layout.box);
   HWND control = CreateWindowExA(
       kind.ex_style, kind.class_name, "", style, box.left, box.top, box.right - box.left,
       box.bottom - box.top, PaneWindow(instance, layout.pane),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + IndexOf(layout.control))),
       instance, nullptr);
   if (!control) return nullptr;
-  HFONT font = layout.control == Control::lbTitle ? resources_.title_font()
-               : layout.control == Control::Link  ? resources_.link_font()
-                                                  : resources_.text_font();
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(layout.control, resources_)),
+               FALSE);
   if (layout.flags & kChecked) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
   if (layout.kind == ControlKind::kMemo || layout.kind == ControlKind::kReadOnlyMemo) {
     // Texts of any length, not only the default 32 K.
@@ -192,9 +232,9 @@ HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& l
   return control;
 }
 
-void Win32WizardWindow::CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style,
+HWND Win32WizardWindow::CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style,
                                       UINT type, HANDLE picture) {
-  const RECT box = scale_.Rect(layout.box.x, layout.box.y, layout.box.width, layout.box.height);
+  const RECT box = BoxOf(layout.box);
   HWND control = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | style, box.left,
                                  box.top, box.right - box.left, box.bottom - box.top,
                                  PaneWindow(instance, layout.pane), nullptr, instance, nullptr);
@@ -203,6 +243,7 @@ void Win32WizardWindow::CreatePicture(HINSTANCE instance, const PictureLayout& l
   if (control && picture) {
     SendMessageA(control, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(picture));
   }
+  return control;
 }
 
 HWND Win32WizardWindow::Handle(Control control) const { return controls_[IndexOf(control)]; }
@@ -227,6 +268,87 @@ bool Win32WizardWindow::TranslateDialogKeys(MSG& message) {
 void Win32WizardWindow::SetWaitCursor(bool waiting) {
   waiting_ = waiting;
   SetCursor(SystemCursor(waiting ? IDC_WAIT : IDC_ARROW));
+}
+
+void Win32WizardWindow::SetColours(const WizardColours& colours) {
+  colours_ = colours;
+  if (!window_ || !IsDark()) return;
+  face_brush_ = ScopedBrush(CreateSolidBrush(ColourRef(colours_.face)));
+  band_brush_ = ScopedBrush(CreateSolidBrush(ColourRef(colours_.band)));
+  edit_brush_ = ScopedBrush(CreateSolidBrush(ColourRef(colours_.edit)));
+  ApplyDarkLook();
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// Dark parts the system draws itself: the title bar (Windows 10 and later;
+// the attribute had another number before build 18985), the classes'
+// backgrounds, the scroll bars of the text boxes. Radio buttons and the
+// progress bar are drawn classically, which takes the window's colours;
+// push buttons are drawn by the window (PaintButton).
+void Win32WizardWindow::ApplyDarkLook() {
+  using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  constexpr DWORD kDarkTitleBar = 20, kDarkTitleBarBefore18985 = 19;
+  if (auto set = LaterCallLoading<SetAttribute>("dwmapi.dll", "DwmSetWindowAttribute")) {
+    const BOOL dark = TRUE;
+    if (FAILED(set(window_, kDarkTitleBar, &dark, sizeof(dark)))) {
+      set(window_, kDarkTitleBarBefore18985, &dark, sizeof(dark));
+    }
+  }
+  SetClassLongPtrA(window_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(face_brush_.get()));
+  SetClassLongPtrA(pages_[0], GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(face_brush_.get()));
+  SetClassLongPtrA(band_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(band_brush_.get()));
+  using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  auto set_theme = LaterCallLoading<SetTheme>("uxtheme.dll", "SetWindowTheme");
+  for (const ControlLayout& layout : kControlLayouts) {
+    HWND control = Handle(layout.control);
+    if (!set_theme || !control) continue;
+    if (layout.kind == ControlKind::kRadioButton || layout.kind == ControlKind::kProgressBar) {
+      set_theme(control, L"", L"");
+    } else if (layout.kind == ControlKind::kMemo || layout.kind == ControlKind::kReadOnlyMemo) {
+      set_theme(control, L"DarkMode_Explorer", nullptr);
+    }
+  }
+  HWND bar = Handle(Control::ProgressBar);
+  SendMessageA(bar, PBM_SETBARCOLOR, 0, ColourRef(colours_.progress));
+  SendMessageA(bar, PBM_SETBKCOLOR, 0, ColourRef(colours_.progress_back));
+  resources_.PutHeaderPictureOn(instance_, scale_, colours_.band.value);
+  SendMessageA(header_picture_, STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(resources_.header_picture()));
+}
+
+// The whole layout again at `dpi`: panes, controls, fonts and pictures made
+// for it, buttons fitted to their texts, and the window's client area the
+// layout's size at `dpi`, placed at the system's suggested corner. The new
+// fonts and pictures are in place before the old ones go.
+void Win32WizardWindow::Rescale(int dpi, const RECT& suggested) {
+  scale_ = DpiScale(dpi);
+  WizardResources fresh(instance_, scale_);
+  if (IsDark()) fresh.PutHeaderPictureOn(instance_, scale_, colours_.band.value);
+  auto place = [](HWND window, const RECT& box) {
+    SetWindowPos(window, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(band_, PaneBox(Pane::kBand));
+  for (HWND page : pages_) place(page, PaneBox(PagePane(kLicensePage)));
+  for (const ControlLayout& layout : kControlLayouts) {
+    HWND control = Handle(layout.control);
+    place(control, BoxOf(layout.box));
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(layout.control, fresh)),
+                 TRUE);
+  }
+  place(header_picture_, BoxOf(kHeaderPicture.box));
+  SendMessageA(header_picture_, STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(fresh.header_picture()));
+  place(folder_picture_, BoxOf(kFolderPicture.box));
+  SendMessageA(folder_picture_, STM_SETIMAGE, IMAGE_ICON,
+               reinterpret_cast<LPARAM>(fresh.folder_icon()));
+  resources_ = std::move(fresh);
+  FitButtonsToText();
+  FitLinkToText();
+  const SIZE size = WindowSize(scale_);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32WizardWindow::SetCaption(const std::string& caption) {
@@ -346,7 +468,10 @@ LRESULT CALLBACK Win32WizardWindow::PaneProc(HWND pane, UINT message, WPARAM wpa
                                              LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
+    case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
     case WM_NEXTDLGCTL:  // Tab in a multi-line box
       return SendMessageA(GetParent(pane), message, wparam, lparam);
     case WM_CLOSE:  // Escape in a multi-line box
@@ -363,6 +488,14 @@ LRESULT Win32WizardWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStatic(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_CTLCOLOREDIT:
+      if (IsDark()) return ColourEdit(reinterpret_cast<HDC>(wparam));
+      break;
+    case WM_CTLCOLORBTN:  // around a push button
+      if (IsDark()) return reinterpret_cast<LRESULT>(face_brush_.get());
+      break;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lparam));
     case WM_NEXTDLGCTL:
       if (LOWORD(lparam)) {
         MoveFocus(reinterpret_cast<HWND>(wparam), false);
@@ -389,6 +522,13 @@ LRESULT Win32WizardWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_PAINT:
       PaintLines();
+      return 0;
+    // Moved to a monitor of another scale, or the scale changed. Wine also
+    // sends it at an unchanged DPI, with a rectangle not to be followed.
+    case WM_DPICHANGED:
+      if (lparam && HIWORD(wparam) != scale_.dpi()) {
+        Rescale(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      }
       return 0;
     case WM_DESTROY:
       SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -573,22 +713,75 @@ void Win32WizardWindow::FitButtonsToText() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The header band and the read-only licence text are on window colour; the
-// title and the link have their own text colours.
+HBRUSH Win32WizardWindow::Brush(Colour colour, const ScopedBrush& made) const {
+  return colour.kind == Colour::kSystem ? GetSysColorBrush(SystemIndex(colour)) : made.get();
+}
+
+LRESULT Win32WizardWindow::Paint(HDC dc, Colour text, Colour background, HBRUSH brush) {
+  SetTextColor(dc, ColourRef(text));
+  SetBkColor(dc, ColourRef(background));
+  return reinterpret_cast<LRESULT>(brush);
+}
+
+// The header band and the read-only licence text are on the band's colour;
+// the title and the link have their own text colours. The other texts keep
+// the system's colours unless the window is dark.
 LRESULT Win32WizardWindow::ColourStatic(HDC dc, HWND control) {
-  if (control == Handle(Control::Link)) {
-    SetTextColor(dc, kLinkColour);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-  }
+  const HBRUSH face = Brush(colours_.face, face_brush_);
+  if (control == Handle(Control::Link)) return Paint(dc, colours_.link, colours_.face, face);
   if (GetParent(control) == band_ || control == Handle(Control::edLicense)) {
-    SetTextColor(dc, control == Handle(Control::lbTitle) ? kTitleColour
-                                                         : GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    return Paint(dc, control == Handle(Control::lbTitle) ? colours_.title : colours_.band_text,
+                 colours_.band, Brush(colours_.band, band_brush_));
   }
+  if (IsDark()) return Paint(dc, colours_.face_text, colours_.face, face);
   return DefWindowProcA(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT Win32WizardWindow::ColourEdit(HDC dc) {
+  return Paint(dc, colours_.edit_text, colours_.edit, edit_brush_.get());
+}
+
+LRESULT Win32WizardWindow::OnNotify(const NMHDR& header) {
+  if (!IsDark() || header.code != NM_CUSTOMDRAW) return 0;
+  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+  const bool push_button = std::any_of(
+      kControlLayouts.begin(), kControlLayouts.end(), [&](const ControlLayout& layout) {
+        return layout.kind == ControlKind::kButton && Handle(layout.control) == header.hwndFrom;
+      });
+  if (!push_button || draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  PaintButton(draw);
+  return CDRF_SKIPDEFAULT;
+}
+
+// A dark push button: its face, a frame (doubled on the focused button,
+// which Enter presses), its text with the mnemonic underlined when the
+// keyboard is in use, and the focus rectangle.
+void Win32WizardWindow::PaintButton(const NMCUSTOMDRAW& draw) {
+  HWND button = draw.hdr.hwndFrom;
+  HDC dc = draw.hdc;
+  RECT box = draw.rc;
+  const bool pushed = SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED;
+  const bool focused = GetFocus() == button;
+  const bool enabled = IsWindowEnabled(button);
+  ScopedBrush edge(CreateSolidBrush(ColourRef(focused ? colours_.title : colours_.button_edge)));
+  ScopedBrush fill(CreateSolidBrush(ColourRef(pushed ? colours_.edit : colours_.button)));
+  FillRect(dc, &box, edge.get());
+  const int frame = focused ? 2 : 1;
+  InflateRect(&box, -frame, -frame);
+  FillRect(dc, &box, fill.get());
+  char text[64] = "";
+  GetWindowTextA(button, text, sizeof(text));
+  SelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColourRef(enabled ? colours_.button_text : colours_.disabled_text));
+  const LRESULT ui_state = SendMessageA(button, WM_QUERYUISTATE, 0, 0);
+  DrawTextA(dc, text, -1, &box,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | (ui_state & UISF_HIDEACCEL ? DT_HIDEPREFIX : 0));
+  if (focused && !(ui_state & UISF_HIDEFOCUS)) {
+    InflateRect(&box, -2, -2);
+    DrawFocusRect(dc, &box);
+  }
 }
 
 // The etched lines under the header band and above the foot.
@@ -596,11 +789,19 @@ void Win32WizardWindow::PaintLines() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
   const int width = scale_(kClientWidth);
-  RECT under_band = {0, scale_(kBandHeight), width, scale_(kBandHeight) + 2};
-  DrawEdge(dc, &under_band, EDGE_ETCHED, BF_TOP);
   const int foot_top = scale_(kClientHeight - kFootHeight);
+  RECT under_band = {0, scale_(kBandHeight), width, scale_(kBandHeight) + 2};
   RECT above_foot = {0, foot_top, width, foot_top + 2};
-  DrawEdge(dc, &above_foot, EDGE_ETCHED, BF_TOP);
+  if (IsDark()) {  // the etched edge's white half would glare on dark
+    ScopedBrush line(CreateSolidBrush(ColourRef(colours_.separator)));
+    under_band.bottom = under_band.top + 1;
+    above_foot.bottom = above_foot.top + 1;
+    FillRect(dc, &under_band, line.get());
+    FillRect(dc, &above_foot, line.get());
+  } else {
+    DrawEdge(dc, &under_band, EDGE_ETCHED, BF_TOP);
+    DrawEdge(dc, &above_foot, EDGE_ETCHED, BF_TOP);
+  }
   EndPaint(window_, &paint);
 }
 

@@ -10,6 +10,8 @@
 
 #include <array>
 
+#include <commctrl.h>
+
 #include "win32/dpi_scale.h"
 #include "win32/wizard_layout.h"
 #include "win32/wizard_resources.h"
@@ -33,6 +35,7 @@ class Win32WizardWindow : public WizardWindow {
   // Shows the hourglass over the whole window until called with false.
   void SetWaitCursor(bool waiting);
 
+  void SetColours(const WizardColours& colours) override;
   void SetCaption(const std::string& caption) override;
   void SetText(Control control, const std::string& text) override;
   std::string Text(Control control) override;
@@ -56,8 +59,12 @@ class Win32WizardWindow : public WizardWindow {
 
   void CreateChildren(HINSTANCE instance);
   HWND PaneWindow(HINSTANCE instance, Pane pane);
+  RECT PaneBox(Pane pane) const;
+  RECT BoxOf(const Box& box) const;
+  HFONT FontOf(Control control, const WizardResources& resources) const;
+  void Rescale(int dpi, const RECT& suggested);
   HWND CreateControl(HINSTANCE instance, const ControlLayout& layout);
-  void CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style, UINT type,
+  HWND CreatePicture(HINSTANCE instance, const PictureLayout& layout, DWORD style, UINT type,
                      HANDLE picture);
   HWND Handle(Control control) const;
 
@@ -74,13 +81,26 @@ class Win32WizardWindow : public WizardWindow {
   int ButtonWidthForText(Control control);
   void FitButtonsToText();
   LRESULT ColourStatic(HDC dc, HWND control);
+  LRESULT ColourEdit(HDC dc);
+  LRESULT Paint(HDC dc, Colour text, Colour background, HBRUSH brush);
+  bool IsDark() const { return colours_.scheme == ColourScheme::kDark; }
+  HBRUSH Brush(Colour colour, const ScopedBrush& made) const;
+  void ApplyDarkLook();
+  LRESULT OnNotify(const NMHDR& header);
+  void PaintButton(const NMCUSTOMDRAW& draw);
   void PaintLines();
 
   WizardEvents& events_;
   Win32Application& app_;
-  const DpiScale scale_;
-  const WizardResources resources_;
+  DpiScale scale_;
+  const HINSTANCE instance_;
+  WizardResources resources_;
+  // As the core chose them; the brushes of their fixed background colours.
+  WizardColours colours_;
+  ScopedBrush face_brush_, band_brush_, edit_brush_;
   HWND window_ = nullptr;
+  HWND header_picture_ = nullptr;
+  HWND folder_picture_ = nullptr;
   HWND band_ = nullptr;
   std::array<HWND, kPageCount> pages_{};
   std::array<HWND, kControlCount> controls_{};

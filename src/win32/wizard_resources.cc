@@ -80,12 +80,16 @@ HBITMAP BitmapOf(const DecodedPicture& picture) {
   return bitmap;
 }
 
-// The header picture at `size` pixels (it lies on the band's white, opaque).
-HBITMAP LoadHeaderPicture(HINSTANCE instance, int size) {
+// The header picture at `size` pixels. It is drawn opaque on the band's
+// white, which becomes `band` (0xRRGGBB) on a band of another colour.
+HBITMAP LoadHeaderPicture(HINSTANCE instance, int size, uint32_t band = 0xFFFFFF) {
   static constexpr Variant kVariants[] = {{48, IDR_HEADER_48}, {72, IDR_HEADER_72}};
   DecodedPicture picture;
   DecodeNearest(instance, kVariants, size, picture);
   if (picture.width == 0) return nullptr;
+  for (uint32_t& pixel : picture.pixels) {
+    if (pixel == 0xFFFFFFFF) pixel = 0xFF000000 | band;
+  }
   HBITMAP drawn = BitmapOf(picture);
   if (!drawn || picture.width == size) return drawn;
   ScopedBitmap original(drawn);
@@ -125,5 +129,10 @@ WizardResources::WizardResources(HINSTANCE instance, const DpiScale& scale)
       link_font_(CreateTahoma(TextFontPixels(scale), FW_NORMAL, true)),
       header_picture_(LoadHeaderPicture(instance, scale(kHeaderPicture.box.width))),
       folder_icon_(LoadFolderIcon(instance, scale(kFolderPicture.box.width))) {}
+
+void WizardResources::PutHeaderPictureOn(HINSTANCE instance, const DpiScale& scale,
+                                         uint32_t band) {
+  header_picture_ = ScopedBitmap(LoadHeaderPicture(instance, scale(kHeaderPicture.box.width), band));
+}
 
 }  // namespace scrsetup::win32

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "win32/dpi_scale.h"
 #include "win32/gdi_handles.h"
 
@@ -23,6 +25,9 @@ class WizardResources {
   HBITMAP header_picture() const { return header_picture_.get(); }
   // The folder icon of the destination page, 32 x 32 at 96 DPI.
   HICON folder_icon() const { return folder_icon_.get(); }
+  // Makes the header picture again for a band of colour `band` (0xRRGGBB)
+  // instead of white.
+  void PutHeaderPictureOn(HINSTANCE instance, const DpiScale& scale, uint32_t band);
 
  private:
   ScopedFont text_font_;

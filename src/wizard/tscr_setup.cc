@@ -12,6 +12,7 @@
 #include "package/windows_version.h"
 #include "wizard/destination_folder.h"
 #include "wizard/unshown_wizard_window.h"
+#include "wizard/wizard_colours.h"
 #include "uninstall/run_uninstall.h"
 
 namespace scrsetup {
@@ -32,6 +33,7 @@ TSCRSetup::TSCRSetup(Platform& platform, const RunFlags& flags, RunLog& log)
     : platform_(platform), flags_(flags), log_(log), record_(EmptyRecord()) {
   // A silent run makes its window once it knows which one it needs (MakeWindow).
   if (!flags_.SilentMode) window_ = platform_.app.CreateWizardWindow(*this);
+  if (window_) window_->SetColours(ChooseWizardColours(platform_.system.UserColourSettings()));
 }
 
 void TSCRSetup::MakeWindow(PackageKind kind) {
@@ -44,6 +46,7 @@ void TSCRSetup::MakeWindow(PackageKind kind) {
     window_ = std::make_unique<UnshownWizardWindow>(platform_.app);
   } else {
     window_ = platform_.app.CreateWizardWindow(*this);
+    window_->SetColours(ChooseWizardColours(platform_.system.UserColourSettings()));
   }
 }
 

@@ -17,6 +17,7 @@ class UnshownWizardWindow : public WizardWindow {
  public:
   explicit UnshownWizardWindow(Application& app) : app_(app) {}
 
+  void SetColours(const WizardColours&) override {}
   void SetCaption(const std::string&) override {}
   // Keeps the text up to its first NUL character, as a window's text does.
   void SetText(Control control, const std::string& text) override {

@@ -628,6 +628,7 @@ namespace {
 class WindowHandle : public WizardWindow {
  public:
   explicit WindowHandle(FakeWizardWindow& window) : window_(window) {}
+  void SetColours(const WizardColours& colours) override { window_.SetColours(colours); }
   void SetCaption(const std::string& text) override { window_.SetCaption(text); }
   void SetText(Control control, const std::string& text) override { window_.SetText(control, text); }
   std::string Text(Control control) override { return window_.Text(control); }

@@ -235,8 +235,10 @@ class FakeSystemInfo : public SystemInfo {
   // 0x81-0x9F and 0xE0-0xFC), or 936, 949, 950 (lead bytes 0x81-0xFE).
   int code_page = 1252;
   uint16_t ui_language = 0x0409;  // English (United States)
+  ColourSettings colour_settings;  // light, high contrast off
 
   std::optional<OsVersion> QueryVersion() override { return version; }
+  ColourSettings UserColourSettings() override { return colour_settings; }
   uint64_t TickCount() override { return now += tick_step; }
   void Sleep(uint32_t milliseconds) override;
   uint32_t Random(uint32_t bound) override;
@@ -295,6 +297,7 @@ class FakeWizardWindow : public WizardWindow {
   explicit FakeWizardWindow(WizardEvents& events);
   WizardEvents& events;
   std::string caption = "Screen Saver Setup";
+  std::optional<WizardColours> colours;  // as the core last set them
   std::map<Control, std::string> texts;
   std::map<Control, bool> visible;
   std::map<Control, bool> enabled;
@@ -316,6 +319,7 @@ class FakeWizardWindow : public WizardWindow {
     if (focused) events.EnterPressed(*focused);
   }
 
+  void SetColours(const WizardColours& given) override { colours = given; }
   void SetCaption(const std::string& text) override { caption = text; }
   void SetText(Control control, const std::string& text) override { texts[control] = text; }
   std::string Text(Control control) override { return texts[control]; }

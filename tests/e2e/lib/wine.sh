@@ -277,10 +277,11 @@ e2e_xvfb_settled() {
 }
 
 # Starts an Xvfb of the test's own on a free display and exports DISPLAY.
+# Its screen is 1024 x 768 unless E2E_SCREEN gives another (1280x1024x24).
 e2e_start_xvfb() {
     local number_file=$E2E_TEST_DIR/.display
     # -displayfd lets the server pick a free display and report it when ready.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
         3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
     E2E_XVFB_PID=$!
     e2e_record_pid "$E2E_XVFB_PID" Xvfb

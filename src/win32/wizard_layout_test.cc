@@ -1,0 +1,91 @@
+// The wizard's layout at each scale a monitor may have: scaled edge by edge
+// as DpiScale::Rect does, every control stays inside its pane and clear of
+// the others on it, so a DPI change lays the window out as soundly as the
+// 96-DPI design.
+#include "win32/wizard_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace scrsetup::win32 {
+namespace {
+
+struct Edges {
+  int left, top, right, bottom;
+};
+
+// MulDiv(length, dpi, 96) for the layout's lengths: rounded half up.
+int Scaled(int length, int dpi) { return (length * dpi + 48) / 96; }
+
+Edges ScaledBox(const Box& box, int dpi) {
+  return {Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
+          Scaled(box.y + box.height, dpi)};
+}
+
+struct Placed {
+  const char* what;
+  Pane pane;
+  Box box;
+};
+
+std::vector<Placed> EveryPart() {
+  std::vector<Placed> parts;
+  for (const ControlLayout& layout : kControlLayouts) {
+    parts.push_back({"control", layout.pane, layout.box});
+  }
+  parts.push_back({"header picture", kHeaderPicture.pane, kHeaderPicture.box});
+  parts.push_back({"folder picture", kFolderPicture.pane, kFolderPicture.box});
+  return parts;
+}
+
+// The size of a pane's own area: controls are placed relative to it.
+Box PaneArea(Pane pane) {
+  if (pane == Pane::kWindow) return {0, 0, kClientWidth, kClientHeight};
+  if (pane == Pane::kBand) return {0, 0, kClientWidth, kBandHeight};
+  return {0, 0, kNotebookBox.width, kNotebookBox.height};
+}
+
+TEST(WizardLayout, EveryScaleKeepsPartsInsideTheirPaneAndApart) {
+  const std::vector<Placed> parts = EveryPart();
+  for (int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const Edges box = ScaledBox(parts[i].box, dpi);
+      const Edges area = ScaledBox(PaneArea(parts[i].pane), dpi);
+      EXPECT_TRUE(box.left >= area.left && box.top >= area.top && box.right <= area.right &&
+                  box.bottom <= area.bottom)
+          << parts[i].what << " " << i << " leaves its pane at " << dpi << " DPI";
+      EXPECT_GT(box.right - box.left, 0) << i << " at " << dpi;
+      EXPECT_GT(box.bottom - box.top, 0) << i << " at " << dpi;
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        if (parts[i].pane != parts[j].pane) continue;
+        const Edges other = ScaledBox(parts[j].box, dpi);
+        const bool apart = box.right <= other.left || other.right <= box.left ||
+                           box.bottom <= other.top || other.bottom <= box.top;
+        EXPECT_TRUE(apart) << parts[i].what << " " << i << " overlaps " << parts[j].what << " "
+                           << j << " at " << dpi << " DPI";
+      }
+    }
+    // The notebook lies between the band and the foot.
+    const Edges notebook = ScaledBox(kNotebookBox, dpi);
+    EXPECT_GT(notebook.top, Scaled(kBandHeight, dpi)) << dpi;
+    EXPECT_LT(notebook.bottom, Scaled(kClientHeight - kFootHeight, dpi)) << dpi;
+    EXPECT_LE(notebook.right, Scaled(kClientWidth, dpi)) << dpi;
+  }
+}
+
+// Edges, not sizes, are scaled: neighbours that touch at 96 DPI touch at
+// every scale, and a box is never more than a pixel off its exact size.
+TEST(WizardLayout, ScaledEdgesKeepNeighboursTogether) {
+  for (int dpi : {120, 144, 168, 192}) {
+    for (const ControlLayout& layout : kControlLayouts) {
+      const Edges box = ScaledBox(layout.box, dpi);
+      const double exact = layout.box.width * dpi / 96.0;
+      EXPECT_LE(std::abs((box.right - box.left) - exact), 1.0) << dpi;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scrsetup::win32
