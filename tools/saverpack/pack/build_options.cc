@@ -128,6 +128,15 @@ constexpr BuildOption kBuildOptionTable[] = {
              "is; none: always as it is",
      .template_comment = "How the screensaver is stored: lzma (smaller downloads) or none.",
      .template_value = "lzma"},
+    {.name = "--screensaver-folder",
+     .value_name = "system | installation",
+     .help = "where the screensaver goes: system (the default):\n"
+             "into the system folder the Screen Saver settings\n"
+             "list, where the installation may write it, else\n"
+             "the installation folder; installation: always there",
+     .template_comment = "Where the screensaver goes: system (listed by the Screen Saver settings\n"
+                         "wherever the installation may write there) or installation.",
+     .template_value = "system"},
     {.name = "--uninstall-entry",
      .kind = ValueKind::kSwitch,
      .help = "add the screensaver to the system's uninstall list",
@@ -323,6 +332,14 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
                                            "' is neither lzma nor none");
     }
     build.compress = *method;
+  }
+  if (const OptionSetting* folder = settings.Find("--screensaver-folder")) {
+    std::optional<scrsetup::ScreensaverFolder> named = scrsetup::FolderNamed(folder->value);
+    if (!named) {
+      return SettingFailure(*folder, Shown(*folder) + " '" + folder->value +
+                                         "' is neither system nor installation");
+    }
+    build.screensaver_folder = *named;
   }
   build.license_mode = build.license ? 1 : 0;
   if (const OptionSetting* mode_setting = settings.Find("--license-mode")) {

@@ -123,6 +123,9 @@ struct BuildOptions {
   // How the screensaver is stored (--compress): kLzma stores it coded when
   // that saves at least 1 % and the stub can decode it.
   scrsetup::PayloadMethod compress = scrsetup::PayloadMethod::kLzma;
+  // Where the screensaver goes (--screensaver-folder): kSystem where the
+  // installation may write the system folder and the stub can do it.
+  scrsetup::ScreensaverFolder screensaver_folder = scrsetup::ScreensaverFolder::kSystem;
   // Facts for the check block, in UTF-8 as given; empty when not given.
   std::string display_version;
   std::string publisher;
@@ -149,7 +152,7 @@ std::vector<OptionSetting> MergeSettings(std::vector<OptionSetting> file,
 
 // Fills `build` from `settings` (each option at most once, unless
 // repeatable): checks that the required options are there and the values
-// of --arch, --stub, --scope, --compress, --license-mode and --codepage. A setting from the
+// of --arch, --stub, --scope, --compress, --screensaver-folder, --license-mode and --codepage. A setting from the
 // command line fails as a usage failure; one from an INI file as bad input
 // that names its file and line. A missing required option names
 // `ini_file` when one is given.
