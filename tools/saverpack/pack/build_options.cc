@@ -129,11 +129,11 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "How the screensaver is stored: lzma (smaller downloads) or none.",
      .template_value = "lzma"},
     {.name = "--screensaver-folder",
-     .value_name = "system | installation",
-     .help = "where the screensaver goes: system (the default):\n"
-             "into the system folder the Screen Saver settings\n"
-             "list, where the installation may write it, else\n"
-             "the installation folder; installation: always there",
+     .value_name = "WHERE",
+     .help = "\nsystem (the default): the screensaver goes into\n"
+             "the system folder the Screen Saver settings list\n"
+             "where the installation may write it, else into the\n"
+             "installation folder; installation: always there",
      .template_comment = "Where the screensaver goes: system (listed by the Screen Saver settings\n"
                          "wherever the installation may write there) or installation.",
      .template_value = "system"},
@@ -395,7 +395,8 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
   left += name;
   if (!value_name.empty()) left += " " + std::string(value_name);
   ForEachLine(help, [&](std::string_view line) {
-    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    // An empty first line puts the help under an option too long for its column.
+    if (!line.empty()) left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
     lines += left + std::string(line) + "\n";
     left.clear();
   });

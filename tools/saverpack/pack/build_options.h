@@ -78,7 +78,8 @@ inline constexpr size_t kHelpColumn = 26;
 
 // One option's lines in a command's help: "  -o, --output DIR" (short name,
 // long name and value name, as given) in a column of 24 characters after two
-// spaces, then each line of `help` (split by '\n') from kHelpColumn on.
+// spaces, then each line of `help` (split by '\n') from kHelpColumn on; an empty first
+// line puts the help under an option too long for that column.
 std::string OptionHelpLines(std::string_view short_name, std::string_view name,
                             std::string_view value_name, std::string_view help);
 
