@@ -70,7 +70,10 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
       (block.payload.method != PayloadMethod::kStored
            ? kFieldHeaderSize + static_cast<int64_t>(sizeof(PayloadField))
            : 0) +
-      (block.stub_crc ? kFieldHeaderSize + kStubFieldSize : 0);
+      (block.stub_crc ? kFieldHeaderSize + kStubFieldSize : 0) +
+      (block.screensaver_folder == ScreensaverFolder::kSystem
+           ? kFieldHeaderSize + static_cast<int64_t>(kSystemFolderText.size())
+           : 0);
   for (const FactField& field : kFactFields) {
     const std::string& text = block.facts.*field.text;
     if (text.empty()) continue;
@@ -105,6 +108,11 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
   if (block.scope == InstallScope::kUser) {
     PutFieldHeader(bytes, CheckFieldId::kInstallScope, kUserScopeText.size());
     bytes += kUserScopeText;
+  }
+  // Absence means the installation folder, as before the field existed.
+  if (block.screensaver_folder == ScreensaverFolder::kSystem) {
+    PutFieldHeader(bytes, CheckFieldId::kScreensaverFolder, kSystemFolderText.size());
+    bytes += kSystemFolderText;
   }
   if (block.payload.method != PayloadMethod::kStored) {
     PutFieldHeader(bytes, CheckFieldId::kPayload, sizeof(PayloadField));
@@ -171,6 +179,11 @@ CheckBlockRead DecodeCheckBlock(std::string_view after) {
       const std::optional<InstallScope> scope = ScopeNamed(text);
       if (!scope) return read;
       block.scope = *scope;
+    }
+    if (id == static_cast<uint16_t>(CheckFieldId::kScreensaverFolder)) {
+      const std::optional<ScreensaverFolder> folder = FolderNamed(text);
+      if (!folder) return read;
+      block.screensaver_folder = *folder;
     }
     if (id == static_cast<uint16_t>(CheckFieldId::kSignatureStore)) {
       if (length != kStoreFieldSize) return read;

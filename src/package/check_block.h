@@ -44,7 +44,10 @@
 // of the bytes before the payload (the Stub) with the PE checksum and
 // certificate table entry counted as zero bytes (StubCrc below), so the
 // block covers the package from its first byte except what signing changes
-// and appends. A reader skips
+// and appends. 8 ScreensaverFolder, the text "system" (the screensaver
+// goes into the system folder the Screen Saver settings list, where the
+// installation may write there) or "installation"; absent means
+// installation, the layout of packages before the field existed. A reader skips
 // ids it does not know, and a later id for the same fact replaces the
 // earlier one. No byte run of the block may equal an
 // end signature (the writer refuses such texts), so the signature nearest
@@ -113,6 +116,7 @@ enum class CheckFieldId : uint16_t {
   kSignatureStore = 5,
   kPayload = 6,
   kStubCheck = 7,
+  kScreensaverFolder = 8,
 };
 
 // How the payload is stored in the file (field 6's Method).
@@ -148,6 +152,28 @@ inline constexpr std::optional<InstallScope> ScopeNamed(std::string_view text) {
   return std::nullopt;
 }
 
+// Where the installation puts the screensaver file: into the installation
+// folder with the rest, or into the system folder the Screen Saver settings
+// list (where the installation may write there; elsewhere it stays in the
+// installation folder).
+enum class ScreensaverFolder : uint8_t { kInstallation, kSystem };
+
+// The ScreensaverFolder field's texts, also saverpack's option values.
+inline constexpr std::string_view kSystemFolderText = "system";
+inline constexpr std::string_view kInstallationFolderText = "installation";
+
+inline constexpr std::string_view FolderText(ScreensaverFolder folder) {
+  return folder == ScreensaverFolder::kSystem ? kSystemFolderText : kInstallationFolderText;
+}
+
+// The folder `text` names ("system" or "installation", exactly); nullopt
+// for any other text.
+inline constexpr std::optional<ScreensaverFolder> FolderNamed(std::string_view text) {
+  if (text == kSystemFolderText) return ScreensaverFolder::kSystem;
+  if (text == kInstallationFolderText) return ScreensaverFolder::kInstallation;
+  return std::nullopt;
+}
+
 // The facts about the screensaver a package may carry; empty when absent.
 struct PackageFacts {
   std::string display_version;
@@ -161,6 +187,7 @@ struct CheckBlock {
   uint32_t tail_crc = 0;
   PackageFacts facts;
   InstallScope scope = InstallScope::kMachine;
+  ScreensaverFolder screensaver_folder = ScreensaverFolder::kInstallation;
   // The signature store after the block; none when store_size is 0.
   uint32_t store_size = 0;
   uint32_t store_crc = 0;
@@ -184,7 +211,8 @@ struct CheckBlockRead {
 };
 
 // The block's bytes for `block`: fields only for facts that are not empty,
-// the scope field only for a user-scope package, the payload field only
+// the scope field only for a user-scope package, the folder field only for
+// kSystem, the payload field only
 // for a compressed payload, and the StubCheck field when `block.stub_crc` is
 // set.
 // nullopt when the block would exceed kMaxCheckBlockSize or a text holds an
@@ -194,7 +222,8 @@ struct CheckBlockRead {
 
 // Parses the block from the bytes that follow the end signature (at most
 // kMaxCheckBlockSize of them are looked at). A scope field holding neither
-// "user" nor "machine", or a payload field of another length or with a
+// "user" nor "machine", a folder field holding neither "system" nor
+// "installation", or a payload field of another length or with a
 // method this reader cannot decode, makes the block damaged.
 [[nodiscard]] CheckBlockRead DecodeCheckBlock(std::string_view after_signature);
 

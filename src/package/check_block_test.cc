@@ -144,6 +144,43 @@ TEST(CheckBlock, ScopeField) {
   }
 }
 
+// The screensaver's folder travels as text, written for "system" only: a
+// block without it (every earlier package's) installs into the
+// installation folder, and a text this reader does not know is damage.
+TEST(CheckBlock, ScreensaverFolderField) {
+  CheckBlock system = SampleBlock();
+  system.screensaver_folder = ScreensaverFolder::kSystem;
+  const std::string good = EncodeCheckBlock(system, nullptr).value();
+  const std::string plain = EncodeCheckBlock(SampleBlock(), nullptr).value();
+  ASSERT_EQ(plain.size() + 10, good.size());
+  const size_t at = good.find(std::string("\x08\x00\x06\x00system", 10)) + 4;
+  ASSERT_NE(at, std::string::npos + 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    CheckBlockState state;
+    ScreensaverFolder folder;
+  } cases[] = {
+      {"system", good, CheckBlockState::kPresent, ScreensaverFolder::kSystem},
+      {"no field", plain, CheckBlockState::kPresent, ScreensaverFolder::kInstallation},
+      {"installation", Resealed(good, [at](std::string& b) {
+         b.replace(at - 2, 8, std::string("\x0c\x00installation", 14));
+         b[10] = static_cast<char>(b.size());
+       }),
+       CheckBlockState::kPresent, ScreensaverFolder::kInstallation},
+      {"upper case", Resealed(good, [at](std::string& b) { b.replace(at, 6, "SYSTEM"); }),
+       CheckBlockState::kDamaged, ScreensaverFolder::kInstallation},
+      {"unknown text", Resealed(good, [at](std::string& b) { b.replace(at, 6, "window"); }),
+       CheckBlockState::kDamaged, ScreensaverFolder::kInstallation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckBlockRead read = DecodeCheckBlock(c.bytes);
+    EXPECT_EQ(read.state, c.state);
+    EXPECT_EQ(read.block.screensaver_folder, c.folder);
+  }
+}
+
 // Field 6 is written for a compressed payload only, so a stored payload's
 // block stays the one earlier writers made; a method or length this reader
 // does not know is a package it cannot install.

@@ -6,8 +6,10 @@
 //
 // Each word names something the stub can read in a package (see
 // docs/package-tail.md): "checked" (it checks the check block's StubCheck
-// field and the record's mark), "lzma" (it decodes an LZMA payload) and
-// "lzma-blocks" (it decodes an LZMA payload in blocks, method 2).
+// field and the record's mark), "lzma" (it decodes an LZMA payload),
+// "lzma-blocks" (it decodes an LZMA payload in blocks, method 2) and
+// "sysfolder" (it reads the ScreensaverFolder field and puts the screensaver
+// into the system folder when that says "system").
 // saverpack finds the text in a --stub to know what it may build: no text,
 // no stub of ours.
 #pragma once
@@ -21,6 +23,7 @@ inline constexpr std::string_view kStubMarkerPrefix = "ScrSetupStub:";
 inline constexpr std::string_view kStubFeatureChecked = "checked";
 inline constexpr std::string_view kStubFeatureLzma = "lzma";
 inline constexpr std::string_view kStubFeatureLzmaBlocks = "lzma-blocks";
+inline constexpr std::string_view kStubFeatureSystemFolder = "sysfolder";
 
 // The marker this build's stubs carry, declared once for the stub (which
 // places it in its read-only data) and for the tests that compare.

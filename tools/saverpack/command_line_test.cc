@@ -125,6 +125,7 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
                               : option.name == "--codepage"     ? "1250"
                               : option.name == "--scope"        ? "user"
                               : option.name == "--compress"     ? "none"
+                              : option.name == "--screensaver-folder" ? "installation"
                               : option.name == "--sign-timeout" ? "30"
                               : option.name == "--sign-screensaver" ? "no"
                                                                 : "value";

@@ -43,10 +43,12 @@ std::string HelpInRoff(std::string_view help) {
     if (line.empty()) {
       paragraph_due = !roff.empty();
     } else if (IsOptionLine(line)) {
-      std::string_view option = line.substr(2, kHelpColumn - 2);
+      // An option too long for its column stands alone, its help below it.
+      const bool alone = line.size() <= kHelpColumn || line[kHelpColumn - 1] != ' ';
+      std::string_view option = line.substr(2, alone ? std::string_view::npos : kHelpColumn - 2);
       option = option.substr(0, option.find_last_not_of(' ') + 1);
       roff += ".TP\n\\fB" + Escaped(option) + "\\fR\n";
-      if (line.size() > kHelpColumn) roff += Escaped(line.substr(kHelpColumn)) + "\n";
+      if (!alone) roff += Escaped(line.substr(kHelpColumn)) + "\n";
       paragraph_due = false;
     } else if (IsContinuationLine(line)) {
       roff += Escaped(line.substr(kHelpColumn)) + "\n";

@@ -10,16 +10,19 @@
 namespace saverpack {
 namespace {
 
-// Every build option has its tagged paragraph, and no text line can be
-// taken for a roff request.
+// Every build option has its tagged paragraph with its value name whole
+// (also one too long for the help column), and no text line can be taken
+// for a roff request.
 TEST(ManualPageTest, ShowsEveryBuildOptionAsRoff) {
   const std::string page = ManualPage("9.8.7");
   EXPECT_TRUE(page.starts_with(".TH SAVERPACK 1 \"\" \"saverpack 9.8.7\"")) << page;
   for (const BuildOption& option : BuildOptionTable()) {
     std::string shown;
-    for (char c : std::string(option.name)) shown += c == '-' ? std::string("\\-") : std::string(1, c);
+    std::string given(option.name);
+    if (!option.value_name.empty()) given += " " + std::string(option.value_name);
+    for (char c : given) shown += c == '-' ? std::string("\\-") : std::string(1, c);
     const std::string short_name = option.short_name.empty() ? "" : "\\-o, ";
-    EXPECT_NE(page.find(".TP\n\\fB" + short_name + shown),
+    EXPECT_NE(page.find(".TP\n\\fB" + short_name + shown + "\\fR\n"),
               std::string::npos)
         << option.name;
   }

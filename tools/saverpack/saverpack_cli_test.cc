@@ -148,7 +148,8 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
        {"--folder", "C:\\Savers"},
        {"--subfolder", "Sub \xe9"},
        {"--codepage", "none"},
-       {"--compress", "none"}},
+       {"--compress", "none"},
+       {"--screensaver-folder", "installation"}},
       {"--skip-folder-page", "--uninstall-entry", "--program-group", "--desktop-shortcut"}));
   ASSERT_EQ(build.exit_code, 0) << build.err;
   EXPECT_EQ(build.err, "");
@@ -195,6 +196,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"Publisher", ""},
       {"HelpLink", ""},
       {"InstallScope", "machine"},
+      {"ScreensaverFolder", "installation"},
       {"CheckMatchesFile", "yes"},
       {"PackageSignature", "unsigned"},
       {"ScreensaverSignature", "none: not a Windows program"},
@@ -238,9 +240,9 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
   // Windows programs whose markers name, or do not name, "lzma" (a stub
   // without a marker is refused: see RefusalsLeaveTheOutputAsItWas).
   const std::string with_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
-                                "ScrSetupStub:checked,lzma" + std::string(1, '\0');
+                                "ScrSetupStub:checked,lzma,sysfolder" + std::string(1, '\0');
   const std::string without_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
-                                   "ScrSetupStub:checked" + std::string(1, '\0');
+                                   "ScrSetupStub:checked,sysfolder" + std::string(1, '\0');
   const std::string with_blocks = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
                                   "ScrSetupStub:checked,lzma,lzma-blocks" + std::string(1, '\0');
   std::string noise(70000, '\0');
@@ -315,6 +317,70 @@ TEST_F(SaverpackCliTest, ShowsProgressOnlyWhereAskedForOffATerminal) {
       Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress", "--no-progress"}));
   EXPECT_EQ(both.exit_code, 2);
   EXPECT_NE(both.err.find("contradict"), std::string::npos) << both.err;
+}
+
+// The screensaver's folder: "system" by default and where asked, written
+// into the check block only for a stub whose marker names "sysfolder"; a
+// stub without it gets the installation folder and a note, never a package
+// it cannot install; "installation" builds the block as before.
+TEST_F(SaverpackCliTest, ScreensaverFolderOnlyWhereTheStubCanInstallIt) {
+  const std::string able = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                           "ScrSetupStub:checked,sysfolder" + std::string(1, '\0');
+  const std::string unable = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                             "ScrSetupStub:checked" + std::string(1, '\0');
+  const std::string ini = work_.Path("aurora.ini");
+  struct Case {
+    const char* name;
+    std::string stub;
+    const char* option;  // --screensaver-folder, nullptr: not given
+    const char* key;     // the package file's screensaver-folder, nullptr: none
+    const char* shown;
+    const char* note;  // a part of the note, or nullptr for none
+  } cases[] = {
+      {"able stub, default", able, nullptr, nullptr, "system", nullptr},
+      {"able stub, system", able, "system", nullptr, "system", nullptr},
+      {"able stub, installation", able, "installation", nullptr, "installation", nullptr},
+      {"able stub, package file", able, nullptr, "installation", "installation", nullptr},
+      {"command line over package file", able, "system", "installation", "system", nullptr},
+      {"unable stub, default", unable, nullptr, nullptr, "installation",
+       "its marker does not name \"sysfolder\"); the screensaver goes into the installation"},
+      {"unable stub, installation", unable, "installation", nullptr, "installation", nullptr},
+  };
+  std::string installation_block;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(stub_, c.stub);
+    std::map<std::string, std::optional<std::string>> changes;
+    if (c.option) changes["--screensaver-folder"] = c.option;
+    std::vector<std::string> extra;
+    if (c.key) {
+      testing::WriteFile(ini, std::string("screensaver-folder = ") + c.key + "\n");
+      extra = {ini};
+    }
+    const RunResult build = Run(BuildArguments(changes, extra));
+    ASSERT_EQ(build.exit_code, 0) << build.err;
+    if (c.note) {
+      EXPECT_NE(build.err.find("saverpack: note: "), std::string::npos) << build.err;
+      EXPECT_NE(build.err.find(c.note), std::string::npos) << build.err;
+    } else {
+      EXPECT_EQ(build.err, "");
+    }
+    const Json shown = InspectJson(output_);
+    EXPECT_EQ(shown["ScreensaverFolder"], c.shown);
+    EXPECT_EQ(shown["CheckMatchesFile"], "yes");
+    const std::string text = Run({"inspect", output_}).out;
+    const size_t line = text.find("\nScreensaverFolder ");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_EQ(text.substr(line, text.find('\n', line + 1) - line).find(
+                  "\"" + std::string(c.shown) + "\""),
+              text.substr(line, text.find('\n', line + 1) - line).find('"'))
+        << text;
+  }
+  const RunResult wrong = Run(BuildArguments({{"--screensaver-folder", "windows"}}));
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("--screensaver-folder 'windows' is neither system nor installation"),
+            std::string::npos)
+      << wrong.err;
 }
 
 // The installer reads the blocks where the tool put them, byte for byte.

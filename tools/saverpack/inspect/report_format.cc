@@ -72,6 +72,7 @@ void AddCheckBlock(const PackageReport& report, Text& text, Add& add) {
   add("Publisher", text(block.facts.publisher));
   add("HelpLink", text(block.facts.help_link));
   add("InstallScope", Utf8Characters(scrsetup::ScopeText(block.scope)));
+  add("ScreensaverFolder", Utf8Characters(scrsetup::FolderText(block.screensaver_folder)));
   if (block.store_size != 0) AddSignatures(report, block, add);
   add("CheckMatchesFile", Utf8Characters(report.check_problems.empty() ? "yes" : "no"));
 }

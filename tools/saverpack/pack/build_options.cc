@@ -136,6 +136,15 @@ constexpr BuildOption kBuildOptionTable[] = {
              "is; none: always as it is",
      .template_comment = "How the screensaver is stored: lzma (smaller downloads) or none.",
      .template_value = "lzma"},
+    {.name = "--screensaver-folder",
+     .value_name = "WHERE",
+     .help = "\nsystem (the default): the screensaver goes into\n"
+             "the system folder the Screen Saver settings list\n"
+             "where the installation may write it, else into the\n"
+             "installation folder; installation: always there",
+     .template_comment = "Where the screensaver goes: system (listed by the Screen Saver settings\n"
+                         "wherever the installation may write there) or installation.",
+     .template_value = "system"},
     {.name = "--uninstall-entry",
      .kind = ValueKind::kSwitch,
      .help = "add the screensaver to the system's uninstall list",
@@ -369,6 +378,14 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.compress = *method;
   }
+  if (const OptionSetting* folder = settings.Find("--screensaver-folder")) {
+    std::optional<scrsetup::ScreensaverFolder> named = scrsetup::FolderNamed(folder->value);
+    if (!named) {
+      return SettingFailure(*folder, Shown(*folder) + " '" + folder->value +
+                                         "' is neither system nor installation");
+    }
+    build.screensaver_folder = *named;
+  }
   build.license_mode = build.license ? 1 : 0;
   if (const OptionSetting* mode_setting = settings.Find("--license-mode")) {
     std::optional<int> mode = ParseLicenseMode(mode_setting->value);
@@ -423,7 +440,8 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
   left += name;
   if (!value_name.empty()) left += " " + std::string(value_name);
   ForEachLine(help, [&](std::string_view line) {
-    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    // An empty first line puts the help under an option too long for its column.
+    if (!line.empty()) left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
     lines += left + std::string(line) + "\n";
     left.clear();
   });

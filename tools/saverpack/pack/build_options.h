@@ -78,7 +78,8 @@ inline constexpr size_t kHelpColumn = 26;
 
 // One option's lines in a command's help: "  -o, --output DIR" (short name,
 // long name and value name, as given) in a column of 24 characters after two
-// spaces, then each line of `help` (split by '\n') from kHelpColumn on.
+// spaces, then each line of `help` (split by '\n') from kHelpColumn on; an empty first
+// line puts the help under an option too long for that column.
 std::string OptionHelpLines(std::string_view short_name, std::string_view name,
                             std::string_view value_name, std::string_view help);
 
@@ -125,6 +126,9 @@ struct BuildOptions {
   // How the screensaver is stored (--compress): kLzma stores it coded when
   // that saves at least 1 % and the stub can decode it.
   scrsetup::PayloadMethod compress = scrsetup::PayloadMethod::kLzma;
+  // Where the screensaver goes (--screensaver-folder): kSystem where the
+  // installation may write the system folder and the stub can do it.
+  scrsetup::ScreensaverFolder screensaver_folder = scrsetup::ScreensaverFolder::kSystem;
   // Facts for the check block, in UTF-8 as given; empty when not given.
   std::string display_version;
   std::string publisher;
@@ -158,7 +162,7 @@ std::vector<OptionSetting> MergeSettings(std::vector<OptionSetting> file,
 
 // Fills `build` from `settings` (each option at most once, unless
 // repeatable): checks that the required options are there and the values
-// of --arch, --stub, --scope, --compress, --license-mode and --codepage. A setting from the
+// of --arch, --stub, --scope, --compress, --screensaver-folder, --license-mode and --codepage. A setting from the
 // command line fails as a usage failure; one from an INI file as bad input
 // that names its file and line. A missing required option names
 // `ini_file` when one is given.

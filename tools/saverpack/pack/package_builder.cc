@@ -562,6 +562,27 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
   return output.Commit();
 }
 
+// The folder the package asks for: the one the options give, or the
+// installation folder (with a note) when the stub cannot install into the
+// system folder, so that no package asks its stub for what it cannot do.
+scrsetup::ScreensaverFolder FolderForStub(const BuildOptions& options,
+                                          std::string_view stub_bytes, const std::string& stub_name,
+                                          std::vector<std::string>* notes) {
+  if (options.screensaver_folder != scrsetup::ScreensaverFolder::kSystem) {
+    return options.screensaver_folder;
+  }
+  const std::optional<std::string_view> features = scrsetup::StubFeatureList(stub_bytes);
+  if (features && scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureSystemFolder)) {
+    return scrsetup::ScreensaverFolder::kSystem;
+  }
+  if (notes) {
+    notes->push_back(stub_name + " cannot install into the system folder (its marker does not "
+                     "name \"" + std::string(scrsetup::kStubFeatureSystemFolder) +
+                     "\"); the screensaver goes into the installation folder");
+  }
+  return scrsetup::ScreensaverFolder::kInstallation;
+}
+
 // With --sign, the screensaver goes in as a signed copy (signing.h), kept
 // in `copy`; its name in messages stays the one given.
 std::optional<Failure> UseSignedScreensaver(const BuildOptions& options, Input& screensaver,
@@ -715,6 +736,10 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
     return BadInput("--license " + Quoted(*options.license) + ": is empty, but licence mode " +
                     std::to_string(options.license_mode) + " shows the licence page");
   }
+  std::optional<std::string> stub_bytes = stub.converted;
+  if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
+  if (!stub_bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
+  check.screensaver_folder = FolderForStub(options, *stub_bytes, stub.Name(), notes);
   if (auto failure = CompressScreensaver(options, stub, parts[0], check.payload, notes)) {
     return failure;
   }

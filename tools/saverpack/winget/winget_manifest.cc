@@ -143,6 +143,7 @@ std::string InstallerText(const WingetFacts& facts) {
          // installed screensaver; a new version installs over the old.
          "    ProductCode: " + YamlQuoted(facts.name) + "\n"
          "    UpgradeBehavior: install\n"
+         "    # Screen saver executable name (policy): " + facts.policy_path + "\n"
          "    InstallerSwitches:\n"
          "      Silent: " + YamlQuoted(scrsetup::kQuietSwitch) + "\n"
          "      SilentWithProgress: " + YamlQuoted(scrsetup::kQuietSwitch) + "\n"
@@ -253,6 +254,16 @@ std::optional<Failure> ReadPackageFacts(const WingetOptions& options, WingetFact
   }
   facts.scope = scrsetup::ScopeText(report.check.block.scope);
   if (auto failure = StubArchitecture(*file, options.package, facts.architecture)) return failure;
+  std::string screensaver_file;
+  if (auto failure = DecodedText("screensaver file name",
+                                 scrsetup::FieldText(report.record.ScreensaverFile), code_page,
+                                 screensaver_file)) {
+    return failure;
+  }
+  facts.policy_path = SystemPolicyPath(
+      facts.architecture, facts.scope,
+      report.check.block.screensaver_folder == scrsetup::ScreensaverFolder::kSystem,
+      screensaver_file);
   errno = 0;
   std::optional<std::string> sha256 = FileSha256(*file);
   if (!sha256) return Failure{kExitBadInput, quoted + ": cannot read: " + SystemErrorText()};
@@ -261,6 +272,19 @@ std::optional<Failure> ReadPackageFacts(const WingetOptions& options, WingetFact
 }
 
 }  // namespace
+
+std::string SystemPolicyPath(std::string_view architecture, std::string_view scope,
+                             bool system_folder, std::string_view file) {
+  if (!system_folder || scope != scrsetup::kMachineScopeText) {
+    return "the installation folder's " + std::string(file);
+  }
+  // A 32-bit screensaver goes where Windows keeps its own 32-bit programs,
+  // a path that names the same file for 32-bit and 64-bit programs.
+  const std::string native = "C:\\Windows\\System32\\" + std::string(file);
+  if (architecture == "x64") return native;
+  return "C:\\Windows\\SysWOW64\\" + std::string(file) + " (64-bit Windows), " + native +
+         " (32-bit Windows)";
+}
 
 std::vector<ManifestFile> WingetManifestFiles(const WingetFacts& facts) {
   std::vector<ManifestFile> files;

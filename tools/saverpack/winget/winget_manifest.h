@@ -45,7 +45,19 @@ struct WingetFacts {
   // Who the package installs for: "machine" or "user" (its check block's
   // InstallScope).
   std::string scope = "machine";
+  // The screensaver's path for the "Screen saver executable name" policy
+  // (SystemPolicyPath), or a sentence saying where it is when that depends
+  // on the installation folder.
+  std::string policy_path;
 };
+
+// Where an installation run by an administrator puts `file` (the record's
+// ScreensaverFile): in the system folder the Screen Saver settings list for
+// the architecture `architecture` ("x86" or "x64") when the package is
+// machine-scope and asks for the system folder; a sentence naming the
+// installation folder otherwise.
+std::string SystemPolicyPath(std::string_view architecture, std::string_view scope,
+                             bool system_folder, std::string_view file);
 
 struct ManifestFile {
   std::string name;  // e.g. "Example.Aurora.installer.yaml"

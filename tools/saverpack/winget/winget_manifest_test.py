@@ -60,7 +60,8 @@ def stub_marker():
 
 def stub(machine):
     """An executable's first bytes: MZ, the PE header at 0x40, machine; then
-    the stub's marker, without which saverpack takes no stub."""
+    the stub's marker, without which saverpack takes no stub, naming the
+    system folder among what it can do."""
     header = bytearray(1024)
     header[0:2] = b"MZ"
     header[0x3C:0x40] = struct.pack("<I", 0x40)
@@ -68,7 +69,8 @@ def stub(machine):
     header[0x44:0x46] = struct.pack("<H", machine)
     # The manifest's execution level, which a user-scope package rewrites.
     return (bytes(header) + b'<requestedExecutionLevel level="highestAvailable" uiAccess="false"/>' +
-            stub_marker())
+            (stub_marker() if b"sysfolder" in stub_marker()
+             else stub_marker()[:-1] + b",sysfolder\0"))
 
 
 def text_field(document, name, least, most):
@@ -90,6 +92,9 @@ def check_manifest(folder, identifier, expected):
             schema = json.load(stream)
         errors = [error.message for error in jsonschema.Draft7Validator(schema).iter_errors(documents[kind])]
         check(not errors, f"{kind}: valid by winget's schema: {errors}")
+    with open(names["installer"], encoding="utf-8") as stream:
+        policy = "    # Screen saver executable name (policy): " + expected["policy"] + "\n"
+        check(policy in stream.read(), f"installer: the policy value {expected['policy']}")
     for kind, document in documents.items():
         check(document.get("ManifestType") == kind, f"{kind}: ManifestType {kind}")
         check(document.get("ManifestVersion") == "1.10.0", f"{kind}: ManifestVersion 1.10.0")
@@ -165,7 +170,12 @@ def main():
 
         with open(path("Aurora.scr"), "wb") as saver:
             saver.write(bytes(range(256)) * 300)
-        for machine, architecture, scope in [(0x8664, "x64", "machine"), (0x14C, "x86", "user")]:
+        # Where the screensaver goes, by architecture and scope (the policy value).
+        for machine, architecture, scope, policy in [
+                (0x8664, "x64", "machine", "C:\\Windows\\System32\\Aurora.scr"),
+                (0x14C, "x86", "machine", "C:\\Windows\\SysWOW64\\Aurora.scr (64-bit Windows), "
+                                          "C:\\Windows\\System32\\Aurora.scr (32-bit Windows)"),
+                (0x14C, "x86", "user", "the installation folder's Aurora.scr")]:
             with open(path("setup.exe"), "wb") as setup:
                 setup.write(stub(machine))
             # A version YAML would read as a number, a publisher with what
@@ -177,7 +187,7 @@ def main():
                          "--version", "1.10", "--publisher", publisher, "--scope", scope)
             check(result.returncode == 0, f"build: {result.stderr}")
             # -o makes the folder, and the one above it, when missing.
-            folder = os.path.join(path("manifests " + architecture), "1.10")
+            folder = os.path.join(path("manifests " + architecture + " " + scope), "1.10")
             for attempt in range(2):  # the second run replaces the files
                 result = run("winget", path("Aurora-setup.exe"), "--id", "Lumiere.Aurora",
                              "--url", "https://example.org/Aurora-setup.exe",
@@ -189,7 +199,7 @@ def main():
             check_manifest(folder, "Lumiere.Aurora", {
                 "version": "1.10", "publisher": publisher, "title": title, "license": "MIT",
                 "description": "The Aurora 'Nord' screensaver.", "architecture": architecture,
-                "scope": scope,
+                "scope": scope, "policy": policy,
                 "url": "https://example.org/Aurora-setup.exe", "package": path("Aurora-setup.exe")})
 
         # Refusals: (what, package builder options, winget options, status, message).
