@@ -244,7 +244,7 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
   const std::string without_lzma = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
                                    "ScrSetupStub:checked,sysfolder" + std::string(1, '\0');
   const std::string with_blocks = scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
-                                  "ScrSetupStub:checked,lzma,lzma-blocks" + std::string(1, '\0');
+                                  "ScrSetupStub:checked,lzma,lzma-blocks,sysfolder" + std::string(1, '\0');
   std::string noise(70000, '\0');
   uint32_t state = 99;
   for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
@@ -306,10 +306,14 @@ TEST_F(SaverpackCliTest, CompressesTheScreensaverOnlyWhereTheStubCanDecodeIt) {
 // The progress line: never into a pipe unless asked for (the test reads
 // the error output through one), ended by a newline; both switches refuse.
 TEST_F(SaverpackCliTest, ShowsProgressOnlyWhereAskedForOffATerminal) {
-  const RunResult quiet = Run(BuildArguments({{"--compress", std::nullopt}}));
+  // No note and no warning either: an uninstall entry, the installation folder.
+  const std::vector<std::string> sound = {"--uninstall-entry", "--screensaver-folder", "installation"};
+  const RunResult quiet = Run(BuildArguments({{"--compress", std::nullopt}}, sound));
   ASSERT_EQ(quiet.exit_code, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
-  const RunResult shown = Run(BuildArguments({{"--compress", std::nullopt}}, {"--progress"}));
+  std::vector<std::string> with_progress = sound;
+  with_progress.push_back("--progress");
+  const RunResult shown = Run(BuildArguments({{"--compress", std::nullopt}}, with_progress));
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_NE(shown.err.find("\rcoding Aurora.scr: 100 %"), std::string::npos) << shown.err;
   EXPECT_EQ(shown.err.back(), '\n');
@@ -352,10 +356,11 @@ TEST_F(SaverpackCliTest, ScreensaverFolderOnlyWhereTheStubCanInstallIt) {
     testing::WriteFile(stub_, c.stub);
     std::map<std::string, std::optional<std::string>> changes;
     if (c.option) changes["--screensaver-folder"] = c.option;
-    std::vector<std::string> extra;
+    // With an uninstall entry, so that no warning joins the note.
+    std::vector<std::string> extra = {"--uninstall-entry"};
     if (c.key) {
       testing::WriteFile(ini, std::string("screensaver-folder = ") + c.key + "\n");
-      extra = {ini};
+      extra.push_back(ini);
     }
     const RunResult build = Run(BuildArguments(changes, extra));
     ASSERT_EQ(build.exit_code, 0) << build.err;

@@ -188,7 +188,7 @@ constexpr BuildOption kBuildOptionTable[] = {
                        "-out {file}.signed && mv {file}.signed {file}"},
     {.name = "--sign-screensaver",
      .value_name = "yes | no",
-     .help = "with --sign, sign a copy of the screensaver before\n"
+     .help = "\nwith --sign, sign a copy of the screensaver before\n"
              "packing it (yes, the default); no: pack it as it is,\n"
              "for a screensaver signed elsewhere. One that already\n"
              "carries a signature is always packed as it is",
