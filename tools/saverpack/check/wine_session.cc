@@ -29,7 +29,8 @@ constexpr milliseconds kPollPause{20};
 constexpr char kWorkDrive[] = "w:";
 // What the check itself writes in the work folder, outside the prefix.
 const std::set<std::string> kCheckFiles{"prefix", "wine.log", "xvfb.log", "export.reg", "probe.txt",
-                                        "uninstaller.exe", "package"};
+                                        "uninstaller.exe", "package", "screensaver.scr",
+                                        "screenshots"};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
