@@ -131,7 +131,9 @@ TEST(Authenticode, ADamagedTableIsAProblemNeverARead) {
 
 TEST(DerReader, WalksElementsAndRefusesWhatIsNotDer) {
   const std::string oid("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02", 11);
-  DerReader reader(oid + std::string("\x30\x81\x01\x05", 4));
+  // The reader views its bytes: they must outlive it.
+  const std::string bytes = oid + std::string("\x30\x81\x01\x05", 4);
+  DerReader reader(bytes);
   std::optional<DerElement> first = reader.Expect(kDerObjectIdentifier);
   ASSERT_TRUE(first);
   EXPECT_EQ(DottedObjectIdentifier(first->content), "1.2.840.113549.1.7.2");
