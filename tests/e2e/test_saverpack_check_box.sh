@@ -12,7 +12,13 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-[[ $E2E_ARCH == i686 ]] && mark=saverpack-hostile-x86 || mark=saverpack-hostile-x64
+# The double's marks differ by architecture (helpers/hostile_setup.c), so the
+# other architecture's run of this test may go on at the same time.
+if [[ $E2E_ARCH == i686 ]]; then
+  mark=saverpack-hostile-x86 sleeper="sleep 6132"
+else
+  mark=saverpack-hostile-x64 sleeper="sleep 6164"
+fi
 host_files=("/tmp/$mark.txt" "/var/tmp/$mark.txt" "/tmp/$mark-native.txt" "/var/tmp/$mark-native.txt"
             "/$mark.txt")
 rm -f "${host_files[@]}"
@@ -32,11 +38,12 @@ package=$E2E_TEST_DIR/hostile-setup.exe
 # The processes of a check run with TMPDIR=FOLDER or --keep FOLDER (not the
 # test's own prefix), and the package's native program: pid and command line.
 leftovers() {
-  local process
+  local process command
   for process in /proc/[0-9]*; do
+    command=$(tr '\0' ' ' <"$process/cmdline" 2>/dev/null) || continue
     if grep -qaF -e "TMPDIR=$1" -e "WINEPREFIX=$1/" "$process/environ" 2>/dev/null ||
-       grep -qaF -e "$mark" -e "sleep 6131" "$process/cmdline" 2>/dev/null; then
-      echo "${process#/proc/}: $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+       [[ $command == *"$mark"* || $command == *"$sleeper"* ]]; then
+      echo "${process#/proc/}: $command"
     fi
   done
 }
@@ -77,7 +84,7 @@ check 'grep -q "^  FAILED .*host: the package wrote nothing outside its prefix" 
   "the report fails the writes outside the prefix"
 check 'grep -qF "(the box'"'"'s) /tmp/$mark.txt" <<<"$report"' "the report lists the write to /tmp"
 check 'grep -qF "kept/$mark.txt" <<<"$report"' "the report lists the write through W:"
-check 'grep -q "leaves no process running: .*sleep 6131" <<<"$report"' \
+check 'grep -q "leaves no process running: .*$sleeper" <<<"$report"' \
   "the report names the native program left running"
 chattr -R -i "$E2E_TEST_DIR/kept" 2>/dev/null || true
 rm -rf "$E2E_TEST_DIR/kept"
