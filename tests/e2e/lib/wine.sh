@@ -281,7 +281,11 @@ e2e_xvfb_settled() {
 e2e_start_xvfb() {
     local number_file=$E2E_TEST_DIR/.display
     # -displayfd lets the server pick a free display and report it when ready.
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+    # -noreset: by default the server resets whenever its last client leaves
+    # (an xdotool call, a Windows program's last window), and drops a client
+    # that is connecting at that moment; Wine's desktop process then has no
+    # display and the program's windows are never shown.
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
         3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
     E2E_XVFB_PID=$!
     e2e_record_pid "$E2E_XVFB_PID" Xvfb

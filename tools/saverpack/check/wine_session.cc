@@ -152,8 +152,11 @@ std::optional<Failure> WineSession::StartDisplay() {
     StartOptions options;
     options.output_file = JoinPath(work_, "xvfb.log");
     options.capture_output = true;
+    // -noreset: the server would otherwise reset whenever its last client
+    // leaves and drop a client connecting at that moment (a program's first
+    // window would then never be shown).
     xvfb_ = StartProgram({tools_.xvfb, "-displayfd", "1", "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp"},
+                          "-nolisten", "tcp", "-noreset"},
                          options);
     std::optional<std::string> number = xvfb_.started() ? xvfb_.ReadLine(kToolBound) : std::nullopt;
     if (!number || number->empty()) {
