@@ -13,6 +13,7 @@
 #include "wizard/destination_folder.h"
 #include "wizard/unshown_wizard_window.h"
 #include "wizard/wizard_colours.h"
+#include "wizard/wizard_keys.h"
 #include "uninstall/run_uninstall.h"
 
 namespace scrsetup {
@@ -148,21 +149,19 @@ bool TSCRSetup::CheckPackageTail(File& own_file) {
 
 void TSCRSetup::LangRenameControls() {
   WizardWindow& w = *window_;
-  w.SetText(Control::btnBack, "< " + T(kTextBack));
-  w.SetText(Control::btnBrowse, T(kTextBrowseButton) + "...");
-  w.SetText(Control::btnCancel, T(kTextCancel));
-  w.SetText(Control::btnNext, T(kTextNext) + " >");
   w.SetText(Control::Label1, T(kTextDirectoryPage));
   w.SetText(Control::Label2, T(kTextLicensePage));
   w.SetText(Control::Label3, T(kTextReadmePage));
   w.SetText(Control::Label4, T(kTextFinishedPage));
   w.SetText(Control::Label5, T(kTextReadyPage));
-  w.SetText(Control::rbAccept, T(kTextAccept));
-  w.SetText(Control::rbNotAccept, T(kTextNotAccept));
   for (int page = 0; page < kPageCount; ++page) {
     PageTitles_[page] = T(kEnglishPageTitles[page]);
     PageDescriptions_[page] = T(kEnglishPageDescriptions[page]);
   }
+  // The Finished page's title is its button's word, read without its mark.
+  PageTitles_[kFinishedPage] = WithoutMnemonic(PageTitles_[kFinishedPage]);
+  // A screen reader names the progress bar by the step it shows.
+  w.SetText(Control::ProgressBar, PageTitles_[kProgressPage]);
 }
 
 void TSCRSetup::PrepareWizard() {
@@ -214,25 +213,33 @@ void TSCRSetup::NotebookPageChanged() {
   WizardWindow& w = *window_;
   w.SetText(Control::lbTitle, PageTitles_[page_]);
   w.SetText(Control::lbDescription, PageDescriptions_[page_]);
+  LabelKeyedControls();
   w.SetVisible(Control::btnNext, true);
   switch (page_) {
     case kLicensePage:
-      w.SetText(Control::btnNext, T(kTextNext) + " >");
       w.SetVisible(Control::btnBack, false);
       break;
     case kDirectoryPage:
     case kReadyPage:
-      w.SetText(Control::btnNext, T(kTextInstall));
       w.SetEnabled(Control::btnNext, true);
       w.SetVisible(Control::btnBack, LicenseInUse());
       break;
     case kProgressPage:
     case kReadmePage:
     case kFinishedPage:
-      w.SetText(Control::btnNext, page_ == kFinishedPage ? T(kTextFinish) : T(kTextNext) + " >");
       w.SetVisible(Control::btnBack, false);
       w.SetEnabled(Control::btnCancel, false);
       break;
+  }
+  w.Focus(FocusOnPage(page_));
+}
+
+void TSCRSetup::LabelKeyedControls() {
+  std::string taken;
+  for (const KeyedControl& keyed : PageKeyedControls(page_)) {
+    std::string text = T(keyed.english);
+    PlaceMnemonic(text, keyed.english, taken, platform_.system);
+    window_->SetText(keyed.control, AroundWords(keyed, text));
   }
 }
 
@@ -312,7 +319,10 @@ void TSCRSetup::EscapePressed() {
   }
 }
 
-void TSCRSetup::EnterPressed(Control focused) { ClickButton(focused); }
+void TSCRSetup::EnterPressed(Control focused) {
+  const Control button = ButtonEnterPresses(focused);
+  if (button == focused || window_->CanClick(button)) ClickButton(button);
+}
 
 void TSCRSetup::ClickButton(Control button) {
   switch (button) {
