@@ -159,7 +159,7 @@ void TSCRSetup::LangRenameControls() {
     PageDescriptions_[page] = T(kEnglishPageDescriptions[page]);
   }
   // The Finished page's title is its button's word, read without its mark.
-  PageTitles_[kFinishedPage] = WithoutMnemonic(PageTitles_[kFinishedPage]);
+  DropMnemonic(PageTitles_[kFinishedPage]);
   // A screen reader names the progress bar by the step it shows.
   w.SetText(Control::ProgressBar, PageTitles_[kProgressPage]);
 }
@@ -235,11 +235,13 @@ void TSCRSetup::NotebookPageChanged() {
 }
 
 void TSCRSetup::LabelKeyedControls() {
-  std::string taken;
-  for (const KeyedControl& keyed : PageKeyedControls(page_)) {
-    std::string text = T(keyed.english);
-    PlaceMnemonic(text, keyed.english, taken, platform_.system);
-    window_->SetText(keyed.control, AroundWords(keyed, text));
+  const std::span<const KeyedControl> keyed = PageKeyedControls(page_);
+  std::array<std::string, kMostKeyedControls> texts;
+  for (size_t i = 0; i < keyed.size(); ++i) texts[i] = T(keyed[i].english);
+  PlacePageMnemonics(std::span(texts).first(keyed.size()), keyed, platform_.system);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    PutAround(keyed[i], texts[i]);
+    window_->SetText(keyed[i].control, texts[i]);
   }
 }
 

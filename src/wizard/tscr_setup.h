@@ -92,7 +92,7 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   // the page wants it (FocusOnPage).
   void NotebookPageChanged();
   // Sets the texts of the current page's buttons and radio buttons, each
-  // with a mnemonic of its own on the page (PlaceMnemonic).
+  // with a mnemonic of its own on the page (PlacePageMnemonics).
   void LabelKeyedControls();
   // Runs the installation step (InstallScreensaver) and, in SilentMode,
   // sets the exit code of a failure. False when the installation sent the

@@ -105,11 +105,9 @@ char MnemonicOf(std::string_view text) {
   return at == kNone ? '\0' : Folded(text[at]);
 }
 
-std::string WithoutMnemonic(std::string_view text) {
-  std::string shown(text);
+void DropMnemonic(std::string& text) {
   const size_t at = MarkAt(text);
-  if (at != kNone) DropMark(shown, at);
-  return shown;
+  if (at != kNone) DropMark(text, at);
 }
 
 void PlaceMnemonic(std::string& text, std::string_view english, std::string& taken,
@@ -134,6 +132,18 @@ void PlaceMnemonic(std::string& text, std::string_view english, std::string& tak
   taken += Folded(text[at]);
 }
 
+void PlacePageMnemonics(std::span<std::string> texts, std::span<const KeyedControl> keyed,
+                        LeadByteTest& lead_bytes) {
+  std::string taken;
+  unsigned given = 0;  // bit i: texts[i] keeps the mark its translation gives
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] != keyed[i].english && TakesFreeMnemonic(texts[i], taken)) given |= 1u << i;
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (!(given >> i & 1)) PlaceMnemonic(texts[i], keyed[i].english, taken, lead_bytes);
+  }
+}
+
 bool TakesFreeMnemonic(std::string_view text, std::string& taken) {
   const char own = MnemonicOf(text);
   if (!own || taken.find(own) != kNone) return false;
@@ -141,12 +151,10 @@ bool TakesFreeMnemonic(std::string_view text, std::string& taken) {
   return true;
 }
 
-std::string AroundWords(const KeyedControl& keyed, std::string_view words) {
-  std::string text(keyed.around == '<' ? "< " : "");
-  text += words;
-  if (keyed.around == '>') text += " >";
-  if (keyed.around == '.') text += "...";
-  return text;
+void PutAround(const KeyedControl& keyed, std::string& words) {
+  if (keyed.around == '<') words.insert(0, "< ");
+  if (keyed.around == '>') words += " >";
+  if (keyed.around == '.') words += "...";
 }
 
 }  // namespace scrsetup

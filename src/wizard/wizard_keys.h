@@ -54,8 +54,8 @@ struct KeyedControl {
   char around = 0;
 };
 
-// The text a keyed control shows: `words` with what goes around them.
-std::string AroundWords(const KeyedControl& keyed, std::string_view words);
+// Puts what goes around a keyed control's words around `words`.
+void PutAround(const KeyedControl& keyed, std::string& words);
 
 // The controls of `page` that carry a mnemonic, in the order their
 // mnemonics are placed: the foot's buttons first (so Back keeps its "B"
@@ -67,9 +67,9 @@ std::span<const KeyedControl> PageKeyedControls(WizardPage page);
 // start "&&", ASCII letters in lower case; 0 when it has none.
 char MnemonicOf(std::string_view text);
 
-// `text` as read without its mark: a "(&X)" after the words dropped whole
-// (as East Asian texts carry one), else the "&" alone.
-std::string WithoutMnemonic(std::string_view text);
+// Takes the mark out of `text`, as it reads in a label: a "(&X)" after the
+// words whole (as East Asian texts carry one), else the "&" alone.
+void DropMnemonic(std::string& text);
 
 // Gives `text`, the translation of `english`, a mark not in `taken` (the
 // marks of the page's controls placed before it) and adds the mark to
@@ -79,6 +79,18 @@ std::string WithoutMnemonic(std::string_view text);
 // `english` or of the alphabet.
 void PlaceMnemonic(std::string& text, std::string_view english, std::string& taken,
                    LeadByteTest& lead_bytes);
+
+// The most keyed controls a page has.
+inline constexpr size_t kMostKeyedControls = 4;
+
+// Gives every text of a page a mark of its own: `texts` are the
+// translations of the English texts of `keyed` (PageKeyedControls), in its
+// order. The marks a translation gives come first, each while still free
+// (an author's table that marks only its radio buttons keeps them); then
+// every other text, in order, gets one by PlaceMnemonic, so an English
+// Back keeps its "B" and Browse takes "r".
+void PlacePageMnemonics(std::span<std::string> texts, std::span<const KeyedControl> keyed,
+                        LeadByteTest& lead_bytes);
 
 // Whether `text` carries a mark not in `taken`, which it then adds: the
 // check of a language table, whose every keyed control must give its own.

@@ -75,6 +75,23 @@ TEST(WizardKeys, PlacesAUniqueMnemonicOnEveryText) {
   }
 }
 
+// A page's translated marks come first; the English texts and the
+// translations without a free mark of their own follow in order.
+TEST(WizardKeys, APageKeepsTheMarksItsTranslationsGive) {
+  CodePageLeadBytes lead_bytes(1252);
+  std::span<const KeyedControl> license = PageKeyedControls(kLicensePage);
+  std::vector<std::string> texts = {"Weiter", "Abbrechen", "Ich &akzeptiere",
+                                    std::string(kTextNotAccept)};
+  PlacePageMnemonics(texts, license, lead_bytes);
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Weiter", "A&bbrechen", "Ich &akzeptiere",
+                                             "I &do not accept the agreement"}));
+  std::span<const KeyedControl> directory = PageKeyedControls(kDirectoryPage);
+  std::vector<std::string> english;
+  for (const KeyedControl& keyed : directory) english.emplace_back(keyed.english);
+  PlacePageMnemonics(english, directory, lead_bytes);
+  EXPECT_EQ(english, (std::vector<std::string>{"&Back", "&Install", "&Cancel", "B&rowse"}));
+}
+
 TEST(WizardKeys, ReadsAndDropsMarks) {
   struct Case {
     const char* text;
@@ -87,7 +104,9 @@ TEST(WizardKeys, ReadsAndDropsMarks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MnemonicOf(c.text), c.mark) << c.text;
-    EXPECT_EQ(WithoutMnemonic(c.text), c.shown) << c.text;
+    std::string shown = c.text;
+    DropMnemonic(shown);
+    EXPECT_EQ(shown, c.shown) << c.text;
   }
 }
 
