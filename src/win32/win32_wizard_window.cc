@@ -9,6 +9,7 @@
 #include "win32/res/resource_ids.h"
 #include "win32/win32_application.h"
 #include "wizard/wizard_colours.h"
+#include "wizard/wizard_keys.h"
 
 namespace scrsetup::win32 {
 namespace {
@@ -71,11 +72,15 @@ HCURSOR SystemCursor(LPCSTR id) { return LoadCursorA(nullptr, id); }
 
 // Multi-line boxes no longer ask the dialog keys to select their whole text
 // when entered by Tab: a licence or readme then stays at its first line
-// instead of jumping to its end.
+// instead of jumping to its end. Return is left to the dialog keys, which
+// report Enter, as from any control that is no button.
 LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wparam, LPARAM lparam) {
   auto edit_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(memo, GWLP_USERDATA));
   LRESULT result = CallWindowProcA(edit_proc, memo, message, wparam, lparam);
-  return message == WM_GETDLGCODE ? result & ~DLGC_HASSETSEL : result;
+  if (message != WM_GETDLGCODE) return result;
+  const auto* key = reinterpret_cast<const MSG*>(lparam);
+  if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) result &= ~DLGC_WANTMESSAGE;
+  return result & ~DLGC_HASSETSEL;
 }
 
 void KeepTextUnselectedOnEntry(HWND memo) {
@@ -164,9 +169,11 @@ void Win32WizardWindow::RegisterClasses(HINSTANCE instance) {
   RegisterClassExA(&pane_class);
 }
 
+// In the core's reading order, which makes the z-order: the tab order, and
+// the label a screen reader names the box after it by.
 void Win32WizardWindow::CreateChildren(HINSTANCE instance) {
-  for (const ControlLayout& layout : kControlLayouts) {
-    controls_[IndexOf(layout.control)] = CreateControl(instance, layout);
+  for (Control control : kReadingOrder) {
+    controls_[IndexOf(control)] = CreateControl(instance, LayoutOf(control));
   }
   header_picture_ = CreatePicture(instance, kHeaderPicture, SS_BITMAP, IMAGE_BITMAP,
                                   resources_.header_picture());
@@ -394,10 +401,13 @@ bool Win32WizardWindow::IsChecked(Control control) {
   return handle && SendMessageA(handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// A box the core puts the focus on has its text selected, as when entered
+// by Tab: a folder typed there replaces the one offered.
 void Win32WizardWindow::Focus(Control control) {
   HWND handle = Handle(control);
   if (!handle) return;
   chosen_focus_ = handle;
+  if (GetActiveWindow() == window_) MoveFocus(handle, true);
   KeepFocusUsable();
 }
 
@@ -559,6 +569,7 @@ void Win32WizardWindow::OnCommand(int id, int code) {
   const Control control = static_cast<Control>(index);
   if (code == BN_SETFOCUS || code == EN_SETFOCUS) {
     if (!placing_fallback_focus_) chosen_focus_ = Handle(control);
+    MarkDefaultButton(ButtonEnterPresses(control));
   } else if (code == BN_CLICKED) {  // STN_CLICKED of the link is the same code
     Click(control);
   }
@@ -604,6 +615,19 @@ void Win32WizardWindow::PressEnter() {
     if (Handle(layout.control) == focused) {
       events_.EnterPressed(layout.control);
       return;
+    }
+  }
+}
+
+// The button Enter presses is drawn as the default one, the others plain.
+void Win32WizardWindow::MarkDefaultButton(Control pressed) {
+  for (const ControlLayout& layout : kControlLayouts) {
+    if (layout.kind != ControlKind::kButton) continue;
+    const DWORD type = layout.control == pressed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    HWND button = Handle(layout.control);
+    const DWORD style = GetWindowLongA(button, GWL_STYLE);
+    if ((style & BS_TYPEMASK) != type) {
+      SendMessageA(button, BM_SETSTYLE, (style & 0xFFFF & ~BS_TYPEMASK) | type, TRUE);
     }
   }
 }
@@ -754,7 +778,7 @@ LRESULT Win32WizardWindow::OnNotify(const NMHDR& header) {
   return CDRF_SKIPDEFAULT;
 }
 
-// A dark push button: its face, a frame (doubled on the focused button,
+// A dark push button: its face, a frame (doubled on the default button,
 // which Enter presses), its text with the mnemonic underlined when the
 // keyboard is in use, and the focus rectangle.
 void Win32WizardWindow::PaintButton(const NMCUSTOMDRAW& draw) {
@@ -764,10 +788,13 @@ void Win32WizardWindow::PaintButton(const NMCUSTOMDRAW& draw) {
   const bool pushed = SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED;
   const bool focused = GetFocus() == button;
   const bool enabled = IsWindowEnabled(button);
-  ScopedBrush edge(CreateSolidBrush(ColourRef(focused ? colours_.title : colours_.button_edge)));
+  const bool pressed_by_enter =
+      (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && enabled;
+  ScopedBrush edge(
+      CreateSolidBrush(ColourRef(pressed_by_enter ? colours_.title : colours_.button_edge)));
   ScopedBrush fill(CreateSolidBrush(ColourRef(pushed ? colours_.edit : colours_.button)));
   FillRect(dc, &box, edge.get());
-  const int frame = focused ? 2 : 1;
+  const int frame = pressed_by_enter ? 2 : 1;
   InflateRect(&box, -frame, -frame);
   FillRect(dc, &box, fill.get());
   char text[64] = "";

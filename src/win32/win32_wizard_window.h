@@ -72,6 +72,7 @@ class Win32WizardWindow : public WizardWindow {
   void Click(Control control);
   void PressEnter();
   void MoveFocus(HWND target, bool select_text);
+  void MarkDefaultButton(Control pressed);
   void KeepFocusUsable();
   void RestoreFocus();
   bool CanTakeFocus(HWND control) const;

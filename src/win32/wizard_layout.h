@@ -64,8 +64,8 @@ struct ControlLayout {
   unsigned flags;
 };
 
-// In creation order, which is also the tab order: btnNext, btnCancel, the
-// page controls, btnBack; labels take no focus.
+// The window makes them in the core's reading order (wizard/wizard_keys.h),
+// which is also the tab order; labels take no focus.
 inline constexpr std::array<ControlLayout, kControlCount> kControlLayouts{{
     {Control::btnNext, Pane::kWindow, ControlKind::kButton, {337, 336, 80, 25}, kDisabled},
     {Control::btnCancel, Pane::kWindow, ControlKind::kButton, {424, 336, 81, 25}, kNoFlags},

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "wizard/wizard_keys.h"
 
 namespace scrsetup::win32 {
 namespace {
@@ -84,6 +87,25 @@ TEST(WizardLayout, ScaledEdgesKeepNeighboursTogether) {
       const double exact = layout.box.width * dpi / 96.0;
       EXPECT_LE(std::abs((box.right - box.left) - exact), 1.0) << dpi;
     }
+  }
+}
+
+// The window is made in the core's reading order, which is its tab order:
+// on every pane each control lies below the one before it or to its right,
+// so Tab follows the page as it reads.
+TEST(WizardLayout, TheReadingOrderFollowsThePage) {
+  auto layout_of = [](Control control) {
+    return *std::find_if(kControlLayouts.begin(), kControlLayouts.end(),
+                         [&](const ControlLayout& layout) { return layout.control == control; });
+  };
+  for (size_t i = 1; i < kReadingOrder.size(); ++i) {
+    const ControlLayout before = layout_of(kReadingOrder[i - 1]);
+    const ControlLayout after = layout_of(kReadingOrder[i]);
+    if (before.pane != after.pane) continue;
+    const bool below = after.box.y >= before.box.y + before.box.height;
+    const bool right = after.box.x >= before.box.x + before.box.width;
+    EXPECT_TRUE(below || right) << "control " << static_cast<int>(after.control) << " after "
+                                << static_cast<int>(before.control);
   }
 }
 

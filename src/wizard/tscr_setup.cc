@@ -13,6 +13,7 @@
 #include "wizard/destination_folder.h"
 #include "wizard/unshown_wizard_window.h"
 #include "wizard/wizard_colours.h"
+#include "wizard/wizard_keys.h"
 #include "uninstall/run_uninstall.h"
 
 namespace scrsetup {
@@ -148,21 +149,19 @@ bool TSCRSetup::CheckPackageTail(File& own_file) {
 
 void TSCRSetup::LangRenameControls() {
   WizardWindow& w = *window_;
-  w.SetText(Control::btnBack, "< " + T(kTextBack));
-  w.SetText(Control::btnBrowse, T(kTextBrowseButton) + "...");
-  w.SetText(Control::btnCancel, T(kTextCancel));
-  w.SetText(Control::btnNext, T(kTextNext) + " >");
   w.SetText(Control::Label1, T(kTextDirectoryPage));
   w.SetText(Control::Label2, T(kTextLicensePage));
   w.SetText(Control::Label3, T(kTextReadmePage));
   w.SetText(Control::Label4, T(kTextFinishedPage));
   w.SetText(Control::Label5, T(kTextReadyPage));
-  w.SetText(Control::rbAccept, T(kTextAccept));
-  w.SetText(Control::rbNotAccept, T(kTextNotAccept));
   for (int page = 0; page < kPageCount; ++page) {
     PageTitles_[page] = T(kEnglishPageTitles[page]);
     PageDescriptions_[page] = T(kEnglishPageDescriptions[page]);
   }
+  // The Finished page's title is its button's word, read without its mark.
+  DropMnemonic(PageTitles_[kFinishedPage]);
+  // A screen reader names the progress bar by the step it shows.
+  w.SetText(Control::ProgressBar, PageTitles_[kProgressPage]);
 }
 
 void TSCRSetup::PrepareWizard() {
@@ -214,25 +213,35 @@ void TSCRSetup::NotebookPageChanged() {
   WizardWindow& w = *window_;
   w.SetText(Control::lbTitle, PageTitles_[page_]);
   w.SetText(Control::lbDescription, PageDescriptions_[page_]);
+  LabelKeyedControls();
   w.SetVisible(Control::btnNext, true);
   switch (page_) {
     case kLicensePage:
-      w.SetText(Control::btnNext, T(kTextNext) + " >");
       w.SetVisible(Control::btnBack, false);
       break;
     case kDirectoryPage:
     case kReadyPage:
-      w.SetText(Control::btnNext, T(kTextInstall));
       w.SetEnabled(Control::btnNext, true);
       w.SetVisible(Control::btnBack, LicenseInUse());
       break;
     case kProgressPage:
     case kReadmePage:
     case kFinishedPage:
-      w.SetText(Control::btnNext, page_ == kFinishedPage ? T(kTextFinish) : T(kTextNext) + " >");
       w.SetVisible(Control::btnBack, false);
       w.SetEnabled(Control::btnCancel, false);
       break;
+  }
+  w.Focus(FocusOnPage(page_));
+}
+
+void TSCRSetup::LabelKeyedControls() {
+  const std::span<const KeyedControl> keyed = PageKeyedControls(page_);
+  std::array<std::string, kMostKeyedControls> texts;
+  for (size_t i = 0; i < keyed.size(); ++i) texts[i] = T(keyed[i].english);
+  PlacePageMnemonics(std::span(texts).first(keyed.size()), keyed, platform_.system);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    PutAround(keyed[i], texts[i]);
+    window_->SetText(keyed[i].control, texts[i]);
   }
 }
 
@@ -312,7 +321,10 @@ void TSCRSetup::EscapePressed() {
   }
 }
 
-void TSCRSetup::EnterPressed(Control focused) { ClickButton(focused); }
+void TSCRSetup::EnterPressed(Control focused) {
+  const Control button = ButtonEnterPresses(focused);
+  if (button == focused || window_->CanClick(button)) ClickButton(button);
+}
 
 void TSCRSetup::ClickButton(Control button) {
   switch (button) {

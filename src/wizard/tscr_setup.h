@@ -50,8 +50,8 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void rbAcceptClick() override;
   void LinkClick() override;
   // Escape clicks the first of Cancel, Back and Next that can be clicked;
-  // Enter clicks the focused button and nothing else (there is no default
-  // button).
+  // Enter clicks the focused button, or from any other control the default
+  // button when it can be clicked (ButtonEnterPresses).
   void EscapePressed() override;
   void EnterPressed(Control focused) override;
 
@@ -88,8 +88,12 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   // Runs the click handler of `button`; nothing for a control that is no
   // button.
   void ClickButton(Control button);
-  // Applies the page rules to the current page.
+  // Applies the page rules to the current page and puts the focus where
+  // the page wants it (FocusOnPage).
   void NotebookPageChanged();
+  // Sets the texts of the current page's buttons and radio buttons, each
+  // with a mnemonic of its own on the page (PlacePageMnemonics).
+  void LabelKeyedControls();
   // Runs the installation step (InstallScreensaver) and, in SilentMode,
   // sets the exit code of a failure. False when the installation sent the
   // wizard back to the Directory page (a folder error, in any mode): the

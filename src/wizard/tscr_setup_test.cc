@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "fake/wizard_run.h"
 
 namespace scrsetup {
@@ -207,7 +210,9 @@ TEST(TSCRSetupLoading, UnopenableOwnFileIsReportedWithItsPath) {
   EXPECT_TRUE(machine.app.terminated);
 }
 
-// The page rules: what every page shows, with and without the licence.
+// The page rules: what every page shows, with and without the licence, and
+// where the focus goes when it is shown: the box the page is about, else
+// the default button.
 TEST(TSCRSetupPages, PageRulesSetTitlesButtonsAndStates) {
   struct Case {
     WizardPage page;
@@ -216,28 +221,97 @@ TEST(TSCRSetupPages, PageRulesSetTitlesButtonsAndStates) {
     const char* next;
     bool back_visible;
     bool cancel_enabled;
+    Control focus;
   } cases[] = {
-      {kLicensePage, true, "License Agreement", "Next >", false, true},
-      {kDirectoryPage, true, "Select Destination Directory", "Install", true, true},
-      {kReadyPage, true, "Ready to Install", "Install", true, true},
-      {kDirectoryPage, false, "Select Destination Directory", "Install", false, true},
-      {kReadyPage, false, "Ready to Install", "Install", false, true},
-      {kProgressPage, true, "Installing", "Next >", false, false},
-      {kReadmePage, false, "Information", "Next >", false, false},
-      {kFinishedPage, false, "Finish", "Finish", false, false},
+      {kLicensePage, true, "License Agreement", "&Next >", false, true, Control::edLicense},
+      {kDirectoryPage, true, "Select Destination Directory", "&Install", true, true,
+       Control::edDirectory},
+      {kReadyPage, true, "Ready to Install", "&Install", true, true, Control::btnNext},
+      {kDirectoryPage, false, "Select Destination Directory", "&Install", false, true,
+       Control::edDirectory},
+      {kReadyPage, false, "Ready to Install", "&Install", false, true, Control::btnNext},
+      {kProgressPage, true, "Installing", "&Next >", false, false, Control::btnNext},
+      {kReadmePage, false, "Information", "&Next >", false, false, Control::edReadme},
+      {kFinishedPage, false, "Finish", "&Finish", false, false, Control::btnNext},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title + std::string(c.license ? " with licence" : ""));
     FakeMachine machine;
     WizardRun run(machine, (c.license ? LicensedPackage() : PackageBuilder()).Bytes());
+    run.window().focused.reset();
     run.setup().SelectPage(c.page);
     EXPECT_EQ(run.window().page, c.page);
     EXPECT_EQ(run.Text(Control::lbTitle), c.title);
     EXPECT_EQ(run.Text(Control::btnNext), c.next);
+    if (c.back_visible) {
+      EXPECT_EQ(run.Text(Control::btnBack), "< &Back");
+    }
+    EXPECT_EQ(run.Text(Control::btnCancel), "&Cancel");
     EXPECT_TRUE(run.Visible(Control::btnNext));
     EXPECT_EQ(run.Visible(Control::btnBack), c.back_visible);
     EXPECT_EQ(run.Enabled(Control::btnCancel), c.cancel_enabled);
+    EXPECT_EQ(run.window().focused, c.focus);
   }
+}
+
+// Every button and radio button has a mnemonic of its own on its page, in
+// English as in a table that gives none or gives one twice.
+TEST(TSCRSetupPages, EveryKeyedControlHasAMnemonicOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string table;
+    WizardPage page;
+    std::vector<std::pair<Control, std::string>> texts;
+  } cases[] = {
+      {"English licence",
+       "",
+       kLicensePage,
+       {{Control::rbAccept, "I &accept the agreement"},
+        {Control::rbNotAccept, "I &do not accept the agreement"}}},
+      {"English folder: Browse gives way to Back",
+       "",
+       kDirectoryPage,
+       {{Control::btnBack, "< &Back"}, {Control::btnBrowse, "B&rowse..."}}},
+      {"a table without marks",
+       "Setup\r\nNext=Weiter\r\nCancel=Abbrechen\r\n"
+       "I &accept the agreement=Ich stimme zu\r\n",
+       kLicensePage,
+       {{Control::btnNext, "&Weiter >"},
+        {Control::btnCancel, "&Abbrechen"},
+        {Control::rbAccept, "&Ich stimme zu"}}},
+      {"a table giving one mark twice",
+       "Setup\r\nInstall=&Installieren\r\n&Browse=&Importieren\r\n",
+       kDirectoryPage,
+       {{Control::btnNext, "&Installieren"}, {Control::btnBrowse, "I&mportieren..."}}},
+      {"a table's own marks come first",
+       "Setup\r\nCancel=Abbrechen\r\nI &accept the agreement=Ich &akzeptiere\r\n",
+       kLicensePage,
+       {{Control::btnCancel, "A&bbrechen"}, {Control::rbAccept, "Ich &akzeptiere"}}},
+      {"the Finished page's title reads without the mark",
+       "Setup\r\nFinish=&Fertig\r\n",
+       kFinishedPage,
+       {{Control::btnNext, "&Fertig"}, {Control::lbTitle, "Fertig"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageBuilder package = LicensedPackage();
+    package.language = c.table;
+    FakeMachine machine;
+    WizardRun run(machine, package.Bytes());
+    run.setup().SelectPage(c.page);
+    for (const auto& [control, text] : c.texts) {
+      EXPECT_EQ(run.Text(control), text) << static_cast<int>(control);
+    }
+  }
+}
+
+// A screen reader names the progress bar by its step.
+TEST(TSCRSetupPages, TheProgressBarIsNamedByItsStep) {
+  PackageBuilder package;
+  package.language = "Setup\r\nInstalling=Installation l\xe4uft\r\n";
+  FakeMachine machine;
+  WizardRun run(machine, package.Bytes());
+  EXPECT_EQ(run.Text(Control::ProgressBar), "Installation l\xe4uft");
 }
 
 TEST(TSCRSetupPages, FirstPageAndFlowsFollowLicenceAndSkipFolderPage) {
@@ -279,7 +353,7 @@ TEST(TSCRSetupPages, FirstPageAndFlowsFollowLicenceAndSkipFolderPage) {
     EXPECT_EQ(run.setup().page(), kLicensePage);
     // The agreement is still accepted: Next stays enabled.
     EXPECT_TRUE(run.Enabled(Control::btnNext));
-    EXPECT_EQ(run.Text(Control::btnNext), "Next >");
+    EXPECT_EQ(run.Text(Control::btnNext), "&Next >");
   }
 }
 
@@ -355,23 +429,39 @@ TEST(TSCRSetupKeys, EscapeClicksTheFirstClickableOfCancelBackAndNext) {
   }
 }
 
-// There is no default button: Enter clicks the focused button and nothing else.
-TEST(TSCRSetupKeys, EnterClicksOnlyTheFocusedButton) {
+// Enter clicks the focused button, and from any other control the default
+// button (Next, Install, Finish) when it can be clicked.
+TEST(TSCRSetupKeys, EnterClicksTheFocusedButtonElseTheDefault) {
+  PackageBuilder package = LicensedPackage();
+  package.readme = "Read me";
   FakeMachine machine;
-  WizardRun run(machine, LicensedPackage().Bytes());
+  WizardRun run(machine, package.Bytes());
+  EXPECT_EQ(run.window().focused, Control::edLicense);
+  run.window().PressEnter();
+  EXPECT_EQ(run.setup().page(), kLicensePage);  // Next is disabled until accepted
   run.window().focused = Control::rbAccept;
   run.window().PressEnter();
   EXPECT_FALSE(run.Enabled(Control::btnNext));  // the radio button was not clicked
   run.window().ClickRadio(Control::rbAccept);
-  run.window().PressEnter();  // the focus went to Next
+  run.window().focused = Control::rbAccept;
+  run.window().PressEnter();  // Next, from the radio button
   ASSERT_EQ(run.setup().page(), kDirectoryPage);
-  run.window().focused = Control::edDirectory;
-  run.window().PressEnter();
-  EXPECT_EQ(run.setup().page(), kDirectoryPage);
-  EXPECT_TRUE(machine.files.AllFiles().size() == 1u);  // nothing installed
   run.window().focused = Control::btnBack;
   run.window().PressEnter();
   EXPECT_EQ(run.setup().page(), kLicensePage);
+  run.window().focused = Control::btnNext;
+  run.window().PressEnter();
+  ASSERT_EQ(run.setup().page(), kDirectoryPage);
+  EXPECT_EQ(run.window().focused, Control::edDirectory);
+  run.window().PressEnter();  // Install, from the folder box
+  EXPECT_EQ(run.setup().page(), kReadmePage);
+  EXPECT_GT(machine.files.AllFiles().size(), 1u);  // installed
+  EXPECT_EQ(run.window().focused, Control::edReadme);
+  run.window().PressEnter();
+  EXPECT_EQ(run.setup().page(), kFinishedPage);
+  EXPECT_EQ(run.window().focused, Control::btnNext);
+  run.window().PressEnter();
+  EXPECT_TRUE(run.window().closed);
 }
 
 TEST(TSCRSetupPages, APreviewWithAReadmeReachesTheReadmePage) {
@@ -409,17 +499,18 @@ TEST(TSCRSetupTexts, CaptionsLinkAndTranslatedTexts) {
   FakeMachine machine;
   WizardRun run(machine, package.Bytes());
   EXPECT_EQ(run.window().caption, std::string(32, 'T') + " Installation");
-  EXPECT_EQ(run.Text(Control::btnNext), "Weiter >");
-  EXPECT_EQ(run.Text(Control::btnBack), "< Zur\xfc" "ck");
-  EXPECT_EQ(run.Text(Control::btnCancel), "Abbrechen");
-  EXPECT_EQ(run.Text(Control::btnBrowse), "&Durchsuchen...");
-  EXPECT_EQ(run.Text(Control::rbAccept), "I &accept the agreement");
+  EXPECT_EQ(run.Text(Control::btnNext), "&Weiter >");
+  EXPECT_EQ(run.Text(Control::btnCancel), "&Abbrechen");
+  // Cancel, placed first, took the "a" the untranslated text gives.
+  EXPECT_EQ(run.Text(Control::rbAccept), "&I accept the agreement");
   EXPECT_EQ(run.Text(Control::Link), "https://example.org/aurora");
   EXPECT_TRUE(run.Visible(Control::Link));
   run.window().ClickRadio(Control::rbAccept);
   run.setup().btnNextClick();
   EXPECT_EQ(run.Text(Control::lbTitle), "Zielordner w\xe4hlen");
-  EXPECT_EQ(run.Text(Control::btnNext), "Installieren");
+  EXPECT_EQ(run.Text(Control::btnNext), "&Installieren");
+  EXPECT_EQ(run.Text(Control::btnBrowse), "&Durchsuchen...");
+  EXPECT_EQ(run.Text(Control::btnBack), "< &Zur\xfc" "ck");
 
   run.setup().LinkClick();
   ASSERT_EQ(machine.shell.requests.size(), 1u);

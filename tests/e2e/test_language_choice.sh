@@ -48,6 +48,6 @@ done <<'CASES'
 de_DE 1252 Abbrechen Deinstallation
 fr_FR 1252 Annuler Désinstaller
 ru_RU 1251 Отмена Удалить
-ja_JP 932 キャンセル アンインストール
+ja_JP 932 キャンセル(C) アンインストール
 pl_PL 1250 Cancel Uninstall
 CASES

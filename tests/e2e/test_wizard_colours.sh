@@ -98,6 +98,10 @@ walk_in_colours() {
     press_key "$wizard" alt+a
   act_and_wait "$scheme: Next leads to the Directory page" \
     'wizard_shows "Static: Select Destination Directory"' next_at_dpi "$wizard"
+  # The folder box opens with the focus and its text selected; Tab moves on
+  # to Browse, and the box shows its own colours again.
+  act_and_wait "$scheme: Tab leaves the folder box" \
+    "accessible_names 'Aurora Setup' | grep -q ', focused: Browse'" press_key "$wizard" Tab
   screenshot "$scheme-2-directory"
   act_and_wait "$scheme: Install leads to the Readme page" 'wizard_shows "Static: Information"' \
     next_at_dpi "$wizard"

@@ -761,13 +761,13 @@ TEST_F(SaverpackCliTest, BuildTakesACatalogueLanguage) {
   struct Case {
     const char* code;
     const char* code_page;
-    std::string back;  // the translation of "Back" in the code page
+    std::string back;  // the translation of "Back" in the code page, with its mnemonic
   } cases[] = {
       {"de", "1252",
-       "Zur\xfc"
+       "&Zur\xfc"
        "ck"},
-      {"ru", "1251", "\xcd\xe0\xe7\xe0\xe4"},
-      {"ja", "932", "\x96\xdf\x82\xe9"},
+      {"ru", "1251", "&\xcd\xe0\xe7\xe0\xe4"},
+      {"ja", "932", "\x96\xdf\x82\xe9(&B)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

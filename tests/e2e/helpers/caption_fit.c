@@ -3,7 +3,8 @@
  * window captioned exactly CAPTION, in the font FACE at POINTS points at the
  * screen's DPI (the font the window uses; another process's font handle
  * cannot be used here), and prints one line per control, in creation order:
- *   "fits push X Y: TEXT (text W of room R)", or "CLIPPED" in place of
+ *   "fits push X Y: TEXT (text W of room R)", TEXT as drawn (without its
+ *   mnemonic marks, which DrawText measures as the control draws them), or "CLIPPED" in place of
  *   "fits", and "radio" for a radio button or check box; X Y is the
  *   control's centre in the window's client area, for a click.
  * The room of a push button is its width less a margin of 4 pixels at 96
@@ -17,11 +18,7 @@
 #include <windows.h>
 
 #include "find_window.h"
-
-struct search {
-    const char *caption;
-    HWND found;
-};
+#include "shown_text.h"
 
 struct measure {
     HWND top;
@@ -29,15 +26,6 @@ struct measure {
     int dpi;
     int clipped;
 };
-
-static BOOL CALLBACK find_top(HWND window, LPARAM param)
-{
-    struct search *search = (struct search *)param;
-    if (!window_matches(window, NULL, search->caption))
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
 
 static BOOL CALLBACK measure_child(HWND control, LPARAM param)
 {
@@ -64,6 +52,7 @@ static BOOL CALLBACK measure_child(HWND control, LPARAM param)
         room = client.right - GetSystemMetrics(SM_CXMENUCHECK) - MulDiv(4, measure->dpi, 96);
     if (extent.right > room)
         measure->clipped = 1;
+    drop_mnemonic_marks(text);
     centre.x = client.right / 2;
     centre.y = client.bottom / 2;
     MapWindowPoints(control, measure->top, &centre, 1);
@@ -75,7 +64,7 @@ static BOOL CALLBACK measure_child(HWND control, LPARAM param)
 
 int main(int argc, char **argv)
 {
-    struct search search = {0, 0};
+    HWND top;
     struct measure measure = {0, 0, 96, 0};
     HDC screen;
     HFONT font;
@@ -84,13 +73,12 @@ int main(int argc, char **argv)
         return 2;
     }
     SetProcessDPIAware();
-    search.caption = argv[1];
-    EnumWindows(find_top, (LPARAM)&search);
-    if (!search.found) {
+    top = find_window_captioned(argv[1]);
+    if (!top) {
         fprintf(stderr, "no visible window captioned '%s'\n", argv[1]);
         return 2;
     }
-    measure.top = search.found;
+    measure.top = top;
     screen = GetDC(NULL);
     measure.dpi = GetDeviceCaps(screen, LOGPIXELSY);
     measure.dc = CreateCompatibleDC(screen);
@@ -98,7 +86,7 @@ int main(int argc, char **argv)
                        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, argv[2]);
     SelectObject(measure.dc, font);
-    EnumChildWindows(search.found, measure_child, (LPARAM)&measure);
+    EnumChildWindows(top, measure_child, (LPARAM)&measure);
     printf("dpi %d\n", measure.dpi);
     return measure.clipped;
 }

@@ -22,4 +22,22 @@ static int window_matches(HWND window, const char *class_name, const char *capti
     return strcmp(actual_caption, caption) == 0;
 }
 
+static inline BOOL CALLBACK find_window_visit(HWND window, LPARAM param)
+{
+    HWND *found = (HWND *)param;
+    if (!window_matches(window, NULL, (const char *)found[1]))
+        return TRUE;
+    found[0] = window;
+    return FALSE;
+}
+
+/* The visible top-level window of any class captioned exactly `caption`;
+ * NULL when there is none. */
+static inline HWND find_window_captioned(const char *caption)
+{
+    HWND found[2] = {NULL, (HWND)caption};
+    EnumWindows(find_window_visit, (LPARAM)found);
+    return found[0];
+}
+
 #endif

@@ -3,7 +3,8 @@
  * exactly CAPTION, the class and text of each of its visible descendants that
  * has a text, one line each in the order Windows enumerates them:
  * "Class: text", or "Class (disabled): text" for a disabled control. Line
- * breaks inside a text are printed as "\n". The texts are asked for with
+ * breaks inside a text are printed as "\n"; a button's text is printed as
+ * drawn, without its mnemonic marks ("&Next >" as "Next >"). The texts are asked for with
  * WM_GETTEXT, so an edit box of another program gives its current content.
  * Exits 0 when such a window exists, 1 when none does, 2 on bad usage. */
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <windows.h>
 
 #include "find_window.h"
+#include "shown_text.h"
 
 #define TEXT_CAPACITY 4096
 
@@ -47,6 +49,8 @@ static BOOL CALLBACK print_child(HWND child, LPARAM unused)
                              &copied) || copied == 0)
         return TRUE;
     text[copied < sizeof text ? copied : sizeof text - 1] = '\0';
+    if (lstrcmpiA(class_name, "Button") == 0)
+        drop_mnemonic_marks(text);
     printf("%s%s: ", class_name, IsWindowEnabled(child) ? "" : " (disabled)");
     print_escaped(text);
     putchar('\n');

@@ -163,7 +163,8 @@ captions_fit_every_language() {
       --title Aurora --readme "$dir/readme.txt" --license "$dir/license.txt" \
       --language "$code" --codepage "$cp" >>"$dir/build.log" 2>&1 ||
       fail "saverpack build for $code failed, see $dir/build.log"
-    word() { sed -n "s/^$1=//p" "$catalogue/$code.lng" | head -n1; }
+    # A button's word as drawn: without its mnemonic mark.
+    word() { sed -n "s/^$1=//p" "$catalogue/$code.lng" | head -n1 | sed 's/&\(.\)/\1/'; }
     next="$(word Next) >" install=$(word Install) finish=$(word Finish)
     use_locale "$locale"
     handle=$(wine_run_bg "$package" -previewonly)

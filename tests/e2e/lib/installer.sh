@@ -136,11 +136,12 @@ verifies() {
 HELPERS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../helpers" && pwd)
 
 # Builds the Windows helper program helpers/NAME.c for E2E_ARCH into
-# "$E2E_TEST_DIR/NAME.exe" (once per test) and prints its path.
+# "$E2E_TEST_DIR/NAME.exe" (once per test), linked with the libraries
+# given after NAME ("-loleacc"...), and prints its path.
 build_helper() {
   local exe=$E2E_TEST_DIR/$1.exe
   if [[ ! -f $exe ]]; then
-    "$E2E_MINGW-gcc" -static -s -O2 -Wall -Wextra -o "$exe" "$HELPERS_DIR/$1.c" -lgdi32 \
+    "$E2E_MINGW-gcc" -static -s -O2 -Wall -Wextra -o "$exe" "$HELPERS_DIR/$1.c" -lgdi32 "${@:2}" \
       >>"$E2E_TEST_DIR/build.log" 2>&1 || fail "cannot build helper $1, see $E2E_TEST_DIR/build.log"
   fi
   echo "$exe"
@@ -154,6 +155,16 @@ window_texts() {
   local exe
   exe=$(build_helper window_texts)
   "$E2E_WINE" "$exe" "$1" "$2" </dev/null 2>>"$E2E_TEST_DIR/wine.log"
+}
+
+# Prints what a screen reader is told of each visible control of the window
+# captioned exactly CAPTION through the accessibility interface (oleacc):
+# "Class, role: name" lines (helpers/accessible_names.c). Returns 1 if there
+# is no such window, 2 if the interface fails.
+accessible_names() {
+  local exe
+  exe=$(build_helper accessible_names -loleacc -lole32 -loleaut32 -luuid)
+  "$E2E_WINE" "$exe" "$1" </dev/null 2>>"$E2E_TEST_DIR/wine.log"
 }
 
 # Prints the text of the message box captioned exactly CAPTION. Fails if no

@@ -9,6 +9,7 @@
 #include "lang/language_table.h"
 #include "lang/text.h"
 #include "saverpack/text/package_code_page.h"
+#include "wizard/wizard_keys.h"
 
 namespace saverpack {
 namespace {
@@ -78,6 +79,31 @@ TEST(SaverpackCatalogueTest, EveryLanguageFitsItsUsualCodePage) {
   EXPECT_EQ(FindCatalogueLanguage("de")->code_page, 1252);
   EXPECT_EQ(FindCatalogueLanguage("ja")->code_page, 932);
   EXPECT_EQ(FindCatalogueLanguage("DE"), nullptr);
+}
+
+// Every button and radio button carries a mnemonic of its own on each page,
+// in every language, as the installer reads the table in its code page: a
+// translator's choice, never one the installer has to make up or move.
+TEST(SaverpackCatalogueTest, EveryPageHasAMnemonicOfItsOwnOnEachButton) {
+  for (const CatalogueLanguage& language : CatalogueLanguages()) {
+    SCOPED_TRACE(std::string(language.code));
+    PackageCodePage code_page;
+    ASSERT_FALSE(PackageCodePage::Open(language.code_page, code_page));
+    std::string bytes;
+    ASSERT_FALSE(code_page.EncodeFile(language.table, "table", bytes));
+    scrsetup::LanguageTable table;
+    table.LoadLanguageTable(bytes, "Setup");
+    for (int page = 0; page < scrsetup::kPageCount; ++page) {
+      std::string taken;
+      for (const scrsetup::KeyedControl& keyed :
+           scrsetup::PageKeyedControls(static_cast<scrsetup::WizardPage>(page))) {
+        const std::string text = table.Translate(keyed.english);
+        EXPECT_TRUE(scrsetup::TakesFreeMnemonic(text, taken))
+            << "page " << page << ": no mnemonic of its own on \"" << keyed.english
+            << "\" (" << text << ")";
+      }
+    }
+  }
 }
 
 TEST(SaverpackCatalogueTest, LanguageValueNamesAFileByItsShapeOrExistence) {

@@ -87,16 +87,16 @@ TEST_F(SeveralLanguagesTest, EachTableInItsOwnCodePage) {
   const std::string block = LanguageBlock();
   scrsetup::LanguageTable main;
   main.LoadLanguageTable(block, "Setup");
-  EXPECT_EQ(main.Translate("Back"), "Zur\xfc" "ck");
+  EXPECT_EQ(main.Translate("Back"), "&Zur\xfc" "ck");
   struct Case {
     uint32_t code_page;
     uint16_t ui_language;
-    std::string back;  // "Back" in that code page
+    std::string back;  // "Back" in that code page, with its mnemonic
   } cases[] = {
-      {1252, 0x0407, "Zur\xfc" "ck"},
-      {1252, 0x040C, "Pr\xe9" "c\xe9" "dent"},
-      {1251, 0x0419, "\xcd\xe0\xe7\xe0\xe4"},
-      {932, 0x0411, "\x96\xdf\x82\xe9"},
+      {1252, 0x0407, "&Zur\xfc" "ck"},
+      {1252, 0x040C, "Pr\xe9&c\xe9" "dent"},
+      {1251, 0x0419, "&\xcd\xe0\xe7\xe0\xe4"},
+      {932, 0x0411, "\x96\xdf\x82\xe9(&B)"},
       {1250, 0x0415, "Back"},
   };
   PackageReport report;
