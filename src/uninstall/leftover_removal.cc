@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "package/leftovers.h"
 #include "package/package_reader.h"
@@ -34,7 +35,10 @@ bool RemoveTree(FileSystem& files, const std::string& path, int depth) {
   if (!names || depth >= kMaxDepth) return false;
   bool all_gone = true;
   for (size_t at = 0, end; (end = names->find('\0', at)) != std::string::npos; at = end + 1) {
-    all_gone = RemoveTree(files, path + '\\' + names->substr(at, end - at), depth + 1) && all_gone;
+    std::string child = path;
+    child += '\\';
+    child.append(*names, at, end - at);
+    all_gone = RemoveTree(files, child, depth + 1) && all_gone;
   }
   return all_gone && files.RemoveEmptyFolder(path);
 }
@@ -56,29 +60,29 @@ std::string_view RemoveBelow(FileSystem& files, const std::string& path, size_t 
 
 // Removes one leftover, as the package lists it in `text`, and logs it.
 void RemoveLeftover(std::string_view text, const RunContext& context) {
-  const std::optional<Leftover> leftover = ParseLeftover(text, context.platform.system);
-  std::optional<std::string> path;
-  if (leftover) {
-    path = context.platform.shell.SpecialFolderPath(leftover->root == LeftoverRoot::kAppData
-                                                        ? SpecialFolder::kAppData
-                                                        : SpecialFolder::kLocalAppData,
-                                                    ShellOwner::kNone);
+  Leftover leftover;
+  std::string path;
+  std::string_view outcome = w::kRefused;
+  if (!FindLeftoverFault(text, context.platform.system, leftover)) {
+    outcome = w::kKept;
+    std::optional<std::string> root = context.platform.shell.SpecialFolderPath(
+        leftover.root == LeftoverRoot::kAppData ? SpecialFolder::kAppData
+                                                : SpecialFolder::kLocalAppData,
+        ShellOwner::kNone);
+    if (root) path = std::move(*root);
   }
-  std::string_view outcome = leftover ? w::kKept : w::kRefused;
-  if (path && !path->empty()) {
-    const PathRules paths = context.Paths();
-    *path = paths.WithTrailingBackslash(*path);
-    const size_t root_length = path->size();
-    path->append(leftover->relative);
-    outcome = RemoveBelow(context.platform.files, *path, root_length, paths);
+  if (!path.empty()) {
+    if (path.back() != '\\') path += '\\';  // a root's path ends with one
+    const size_t root_length = path.size();
+    path.append(leftover.relative);
+    outcome = RemoveBelow(context.platform.files, path, root_length, context.Paths());
   }
-  context.log.Line(w::kLeftover, outcome, {text, path.value_or("")});
+  context.log.Line(w::kLeftover, outcome, {text, path});
 }
 
 }  // namespace
 
 void RemoveLeftovers(File& own_file, const RunContext& context) {
-  if (context.record.LanguageSize <= 0) return;
   const std::optional<std::string> block =
       ReadLanguageText(own_file, context.PackageEnd, context.record);
   if (!block) return;

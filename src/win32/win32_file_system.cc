@@ -160,12 +160,9 @@ std::optional<std::string> Win32FileSystem::FolderEntries(const std::string& fol
 }
 
 // A link to a folder is removed as a folder is, a link to a file as a
-// file is; neither call follows the link.
+// file is (the first call fails for the other kind); neither follows it.
 bool Win32FileSystem::RemoveLink(const std::string& path) {
-  const DWORD attributes = Attributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str())
-                                               : DeleteFileA(path.c_str());
+  return RemoveDirectoryA(path.c_str()) || DeleteFileA(path.c_str());
 }
 
 bool Win32FileSystem::DeleteAtRestart(const std::string& path) {
