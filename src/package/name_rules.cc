@@ -165,6 +165,10 @@ std::optional<std::string> NameProblem(std::string_view text, NameUse use,
   return FaultText(*fault);
 }
 
+bool NameSound(std::string_view text, NameUse use, LeadByteTest& lead_bytes) {
+  return !FindNameFault(text, use, lead_bytes);
+}
+
 bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes) {
   for (const RecordName& name : RecordNames(record, lead_bytes)) {
     if (FindNameFault(name.text, name.use, lead_bytes)) return false;

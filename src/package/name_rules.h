@@ -42,6 +42,9 @@ enum class NameUse {
 [[nodiscard]] std::optional<std::string> NameProblem(std::string_view text, NameUse use,
                                                      LeadByteTest& lead_bytes);
 
+// Whether `text` can serve as `use`: NameProblem without its text.
+[[nodiscard]] bool NameSound(std::string_view text, NameUse use, LeadByteTest& lead_bytes);
+
 // Whether every name of `record` keeps the rules; the installer's test,
 // which builds no text.
 [[nodiscard]] bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes);

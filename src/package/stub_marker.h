@@ -9,7 +9,9 @@
 // field and the record's mark), "lzma" (it decodes an LZMA payload),
 // "lzma-blocks" (it decodes an LZMA payload in blocks, method 2) and
 // "sysfolder" (it reads the ScreensaverFolder field and puts the screensaver
-// into the system folder when that says "system").
+// into the system folder when that says "system") and "leftovers" (its
+// uninstaller removes the per-user leftovers the language block lists,
+// package/leftovers.h).
 // saverpack finds the text in a --stub to know what it may build: no text,
 // no stub of ours.
 #pragma once
@@ -24,10 +26,11 @@ inline constexpr std::string_view kStubFeatureChecked = "checked";
 inline constexpr std::string_view kStubFeatureLzma = "lzma";
 inline constexpr std::string_view kStubFeatureLzmaBlocks = "lzma-blocks";
 inline constexpr std::string_view kStubFeatureSystemFolder = "sysfolder";
+inline constexpr std::string_view kStubFeatureLeftovers = "leftovers";
 
 // The marker this build's stubs carry, declared once for the stub (which
 // places it in its read-only data) and for the tests that compare.
-inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma,lzma-blocks";
+inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma,lzma-blocks,leftovers";
 
 // The words after the first marker in `program` (the stub's bytes), as
 // written (comma-separated, up to the NUL); nullopt when `program` holds no

@@ -7,9 +7,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace scrsetup {
+
+// What stands at a path, a link there not followed.
+enum class PathKind {
+  kMissing,  // nothing, or nothing the system lets this user see
+  kFile,
+  kFolder,
+  kLink,  // a symbolic link, junction or other reparse point, to a file or folder
+};
 
 // What other openers may do while a file is open for reading.
 enum class ShareMode {
@@ -67,6 +76,15 @@ class FileSystem {
   [[nodiscard]] virtual bool RemoveFile(const std::string& path) = 0;
   // Copies a file, replacing the destination when it exists.
   [[nodiscard]] virtual bool CopyFileReplacing(const std::string& from, const std::string& to) = 0;
+  // What stands at `path`, without following a link there.
+  [[nodiscard]] virtual PathKind KindOf(const std::string& path) = 0;
+  // The names of what the folder `folder` holds, without "." and "..",
+  // each followed by a NUL ("a.ini\0Themes\0"); nullopt when it cannot be
+  // listed.
+  [[nodiscard]] virtual std::optional<std::string> FolderEntries(const std::string& folder) = 0;
+  // Removes the link `path` itself (to a file or a folder), never what it
+  // points to.
+  [[nodiscard]] virtual bool RemoveLink(const std::string& path) = 0;
   // Asks the system to delete `path` at the next restart.
   [[nodiscard]] virtual bool DeleteAtRestart(const std::string& path) = 0;
 

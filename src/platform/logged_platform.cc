@@ -82,6 +82,13 @@ class LoggedPlatform::Files final : public FileSystem {
   bool RemoveEmptyFolder(const std::string& path) override {
     return Logged(inner_.RemoveEmptyFolder(path), w::kFolder, w::kRemoved, path);
   }
+  PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
+  std::optional<std::string> FolderEntries(const std::string& folder) override {
+    return inner_.FolderEntries(folder);
+  }
+  bool RemoveLink(const std::string& path) override {
+    return Logged(inner_.RemoveLink(path), w::kLink, w::kRemoved, path);
+  }
   bool RemoveFile(const std::string& path) override {
     return Logged(inner_.RemoveFile(path), FileStep(path),
                   IsLink(path) ? w::kRemoved : w::kDeleted, path);

@@ -21,6 +21,13 @@
 //   earlier  beside             ROOT\TITLE  key=ScrSetup.TITLE   (another
 //                               program's entry holds the title's key; ours
 //                               goes under the key beside it)
+//   leftover removed|missing|kept|refused  TEXT  PATH   (a per-user
+//                               leftover the package lists,
+//                               package/leftovers.h, and where it lies for
+//                               this user; kept: it or a part of it could
+//                               not be removed, or a folder on the way is a
+//                               link, never followed; refused: the text
+//                               names no leftover, PATH empty)
 //   package  damaged            PACKAGE  WHAT  (what the damaged package
 //                               lacks: PackageDamage below)
 //   log      refused            PATH  not-a-log
@@ -61,6 +68,7 @@ inline constexpr std::string_view kEarlier = "earlier";
 inline constexpr std::string_view kExit = "exit";
 inline constexpr std::string_view kLog = "log";
 inline constexpr std::string_view kPackage = "package";
+inline constexpr std::string_view kLeftover = "leftover";
 
 inline constexpr std::string_view kInstall = "install";
 inline constexpr std::string_view kUninstall = "uninstall";
@@ -80,6 +88,7 @@ inline constexpr std::string_view kForeign = "foreign";
 inline constexpr std::string_view kRefused = "refused";
 inline constexpr std::string_view kDamaged = "damaged";
 inline constexpr std::string_view kBeside = "beside";
+inline constexpr std::string_view kMissing = "missing";
 }  // namespace log_words
 
 // Where the log goes when its own path names a file that is not a log:

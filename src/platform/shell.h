@@ -13,6 +13,7 @@ enum class SpecialFolder {
   kPrograms = 2,
   kCommonPrograms = 23,  // the Start-menu programs folder of every user
   kCommonDesktop = 25,   // the desktop folder of every user
+  kAppData = 26,         // the user's roaming application data
   kLocalAppData = 28,    // the user's local (not roaming) application data
   kProgramFiles = 38,
 };

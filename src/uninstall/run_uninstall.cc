@@ -16,6 +16,7 @@
 #include "lang/text.h"
 #include "package/package_reader.h"
 #include "uninstall/deferred_deletion.h"
+#include "uninstall/leftover_removal.h"
 
 namespace scrsetup {
 namespace {
@@ -93,8 +94,8 @@ std::optional<std::string> OwnReadmeText(File& own_file, const RunContext& conte
   return WithCrLfLines(*texts->readme);
 }
 
-// Removes the installed file, its settings and readme, then the
-// registrations.
+// Removes the installed file, its settings, the user's leftovers and the
+// readme, then the registrations.
 UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
   Platform& platform = context.platform;
   const SetupRecord& record = context.record;
@@ -115,6 +116,7 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
     return UninstallResult::kFileKept;
   }
   PurgeSettings(platform.registry, title);
+  RemoveLeftovers(own_file, context);
   if (HasReadme(record)) {
     // The readme lies beside the uninstaller, as the installation wrote
     // both; a file of that name with other text is someone else's.

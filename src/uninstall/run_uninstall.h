@@ -1,6 +1,7 @@
 // The uninstall sequence, run when the program's own file is an
-// UninstallerPackage: confirm, remove the screensaver file, its settings
-// and readme, hand the uninstaller's own file to a hidden temporary copy
+// UninstallerPackage: confirm, remove the screensaver file, its settings,
+// the per-user leftovers the package lists (leftover_removal.h) and its
+// readme, hand the uninstaller's own file to a hidden temporary copy
 // started with "-delfile", remove the uninstall entry (in whichever root
 // holds the one naming this uninstaller) and the shortcuts, and end the
 // program without ever showing the wizard. In QuietMode nothing is asked

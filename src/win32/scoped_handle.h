@@ -55,7 +55,15 @@ struct RegistryKeyTraits {
   static void Close(Handle key) { RegCloseKey(key); }
 };
 
+// A search of FindFirstFile, ended by FindClose.
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { FindClose(handle); }
+};
+
 using ScopedFileHandle = Scoped<FileHandleTraits>;
+using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedKernelHandle = Scoped<KernelHandleTraits>;
 using ScopedKey = Scoped<RegistryKeyTraits>;
 

@@ -136,6 +136,35 @@ bool Win32FileSystem::CopyFileReplacing(const std::string& from, const std::stri
   return CopyFileA(from.c_str(), to.c_str(), FALSE);
 }
 
+PathKind Win32FileSystem::KindOf(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::kLink;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::optional<std::string> Win32FileSystem::FolderEntries(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  ScopedFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search.valid()) return std::nullopt;
+  std::string names;
+  do {
+    // "." and ".." name the folder itself and its parent.
+    const char* name = found.cFileName;
+    if (name[0] != '.' || (name[1] != '\0' && (name[1] != '.' || name[2] != '\0'))) {
+      names.append(name).push_back('\0');
+    }
+  } while (FindNextFileA(search.get(), &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+  return names;
+}
+
+// A link to a folder is removed as a folder is, a link to a file as a
+// file is (the first call fails for the other kind); neither follows it.
+bool Win32FileSystem::RemoveLink(const std::string& path) {
+  return RemoveDirectoryA(path.c_str()) || DeleteFileA(path.c_str());
+}
+
 bool Win32FileSystem::DeleteAtRestart(const std::string& path) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }

@@ -19,6 +19,9 @@ class Win32FileSystem : public FileSystem {
   bool RemoveEmptyFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool CopyFileReplacing(const std::string& from, const std::string& to) override;
+  PathKind KindOf(const std::string& path) override;
+  std::optional<std::string> FolderEntries(const std::string& folder) override;
+  bool RemoveLink(const std::string& path) override;
   bool DeleteAtRestart(const std::string& path) override;
   std::string TempFolder() override;
   std::string WindowsFolder() override;

@@ -13,6 +13,7 @@ static_assert(static_cast<int>(SpecialFolder::kDesktop) == CSIDL_DESKTOP);
 static_assert(static_cast<int>(SpecialFolder::kPrograms) == CSIDL_PROGRAMS);
 static_assert(static_cast<int>(SpecialFolder::kCommonPrograms) == CSIDL_COMMON_PROGRAMS);
 static_assert(static_cast<int>(SpecialFolder::kCommonDesktop) == CSIDL_COMMON_DESKTOPDIRECTORY);
+static_assert(static_cast<int>(SpecialFolder::kAppData) == CSIDL_APPDATA);
 static_assert(static_cast<int>(SpecialFolder::kLocalAppData) == CSIDL_LOCAL_APPDATA);
 static_assert(static_cast<int>(SpecialFolder::kProgramFiles) == CSIDL_PROGRAM_FILES);
 static_assert(static_cast<int>(ShowCommand::kHide) == SW_HIDE);

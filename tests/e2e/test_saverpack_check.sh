@@ -75,9 +75,10 @@ report_has leaky FAILED 'removal: the removal leaves nothing the installation ma
 drop_prefix leaky
 
 # Screensavers as authors build them (helpers/star_saver.c): linked
-# statically it runs /s and /c and passes; needing a DLL the package does
-# not ship, build warns and check fails it, from its imports and from
-# Wine's own report, naming the DLL.
+# statically it runs /s and /c and passes, and the settings its /c writes
+# under %APPDATA% go with the removal, as the package lists them; needing a
+# DLL the package does not ship, build warns and check fails it, from its
+# imports and from Wine's own report, naming the DLL.
 stars=$E2E_TEST_DIR/stars
 mkdir -p "$stars"
 {
@@ -89,6 +90,7 @@ mkdir -p "$stars"
 build_stars() {
   "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --arch "$arch" --stub "$SETUP_EXE" --screensaver "$2" \
     --title "Star Field" --uninstall-entry --version 1.0 --publisher "Example Screensavers" \
+    --remove-on-uninstall '%APPDATA%\Star Field' \
     2>"$E2E_TEST_DIR/$1.err" || fail "building $1 failed: $(cat "$E2E_TEST_DIR/$1.err")"
   echo "$E2E_TEST_DIR/$1"
 }
@@ -107,6 +109,10 @@ report_has stars-static ok 'screensaver: the screensaver runs full screen (/s)'
 report_has stars-static ok 'screensaver: the screensaver runs in a preview window (/p HWND)'
 report_has stars-static ok 'screensaver: the screensaver shows its settings (/c)'
 report_has stars-static ok "package: installed names: 'star_field_saver.scr' on Windows 95"
+report_has stars-static ok "screensaver: written under the user's application data while it ran: users/"
+report_has stars-static ok "removal: what the screensaver wrote under the user's application data is removed: users/"
+grep -qF "/AppData/Roaming/Star Field/settings.ini: removed" "$E2E_TEST_DIR/stars-static.txt" ||
+  fail "check does not say the removal took the settings: $(cat "$E2E_TEST_DIR/stars-static.txt")"
 if command -v import >/dev/null; then
   check '[[ -s $E2E_TEST_DIR/stars-static/screenshots/screensaver-s.png ]]' "--keep keeps a screenshot of the /s run"
 fi

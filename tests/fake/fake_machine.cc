@@ -156,6 +156,14 @@ std::string FakeFileSystem::Spelled(const std::string& path) const {
       full = long_form + full.substr(short_form.size());
     }
   }
+  // Below a link the system goes on in its target.
+  for (const auto& [link, target] : links_) {
+    const std::string folded = Fold(full);
+    if (folded.size() > link.size() && folded.compare(0, link.size(), link) == 0 &&
+        folded[link.size()] == '\\') {
+      full = target + full.substr(link.size());
+    }
+  }
   return full;
 }
 
@@ -189,6 +197,12 @@ void FakeFileSystem::AddFile(const std::string& path, std::string data) {
   entry->identity = ++identities_;
   files_[key] = entry;
   spelling_[key] = JoinParts(PathParts(path, is_lead_byte));
+}
+
+void FakeFileSystem::AddLink(const std::string& link, const std::string& target) {
+  const std::string path = JoinParts(PathParts(link, is_lead_byte));
+  AddFolder(ParentKey(path, is_lead_byte));
+  links_[Fold(path)] = JoinParts(PathParts(target, is_lead_byte));
 }
 
 bool FakeFileSystem::HasFile(const std::string& path) const { return files_.count(Key(path)) > 0; }
@@ -315,12 +329,40 @@ bool FakeFileSystem::RemoveEmptyFolder(const std::string& path) {
   std::string prefix = key + "\\";
   auto inside = [&](const std::string& other) { return other.rfind(prefix, 0) == 0; };
   if (std::any_of(files_.begin(), files_.end(), [&](const auto& f) { return inside(f.first); }) ||
-      std::any_of(folders_.begin(), folders_.end(), inside)) {
+      std::any_of(folders_.begin(), folders_.end(), inside) ||
+      std::any_of(links_.begin(), links_.end(), [&](const auto& l) { return inside(l.first); })) {
     return false;
   }
   folders_.erase(key);
   return true;
 }
+
+PathKind FakeFileSystem::KindOf(const std::string& path) {
+  const std::string key = Key(path);
+  if (links_.count(key)) return PathKind::kLink;
+  if (files_.count(key)) return PathKind::kFile;
+  return folders_.count(key) ? PathKind::kFolder : PathKind::kMissing;
+}
+
+std::optional<std::string> FakeFileSystem::FolderEntries(const std::string& folder) {
+  listed_folders.push_back(folder);
+  std::string key = Key(folder);
+  if (auto link = links_.find(key); link != links_.end()) key = Key(link->second);
+  if (!folders_.count(key)) return std::nullopt;
+  std::string names;
+  auto add_child = [&](const std::string& other) {
+    if (other.size() > key.size() + 1 && other.compare(0, key.size() + 1, key + "\\") == 0 &&
+        other.find('\\', key.size() + 1) == std::string::npos) {
+      names.append(other.substr(key.size() + 1)).push_back('\0');
+    }
+  };
+  for (const auto& [file, entry] : files_) add_child(file);
+  for (const std::string& other : folders_) add_child(other);
+  for (const auto& [link, target] : links_) add_child(link);
+  return names;
+}
+
+bool FakeFileSystem::RemoveLink(const std::string& path) { return links_.erase(Key(path)) > 0; }
 
 bool FakeFileSystem::RemoveFile(const std::string& path) {
   auto found = files_.find(Key(path));
@@ -538,6 +580,7 @@ FakeShell::FakeShell(FakeFileSystem& files) : files_(files) {
   special_folders[SpecialFolder::kCommonDesktop] = "C:\\Users\\Public\\Desktop";
   special_folders[SpecialFolder::kProgramFiles] = "C:\\Program Files";
   special_folders[SpecialFolder::kLocalAppData] = "C:\\Users\\Tester\\AppData\\Local";
+  special_folders[SpecialFolder::kAppData] = "C:\\Users\\Tester\\AppData\\Roaming";
   for (const auto& [id, path] : special_folders) files_.AddFolder(*path);
 }
 

@@ -84,6 +84,14 @@ class FakeFileSystem : public FileSystem {
   // LongPath spells out the short one.
   void AddShortName(const std::string& short_form, const std::string& long_form);
 
+  // Makes `link` a link (a junction or symbolic link) to `target`: paths
+  // below the link reach the target's files, as the system follows it;
+  // the link itself is KindOf kLink and goes only through RemoveLink.
+  void AddLink(const std::string& link, const std::string& target);
+  bool HasLink(const std::string& path) const { return links_.count(Key(path)) > 0; }
+  // Every folder FolderEntries listed, as given.
+  std::vector<std::string> listed_folders;
+
   std::unique_ptr<File> OpenForReading(const std::string& path, ShareMode share) override;
   std::unique_ptr<File> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<File> CreateForWriting(const std::string& path) override;
@@ -96,6 +104,9 @@ class FakeFileSystem : public FileSystem {
   bool RemoveEmptyFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool CopyFileReplacing(const std::string& from, const std::string& to) override;
+  PathKind KindOf(const std::string& path) override;
+  std::optional<std::string> FolderEntries(const std::string& folder) override;
+  bool RemoveLink(const std::string& path) override;
   bool DeleteAtRestart(const std::string& path) override;
   std::string TempFolder() override { return temp_folder; }
   std::string WindowsFolder() override { return windows_folder; }
@@ -124,6 +135,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<FakeFileEntry>> files_;  // by folded full path
   std::map<std::string, std::string> spelling_;                  // folded -> original
   std::set<std::string> folders_;                                // folded, no trailing "\"
+  std::map<std::string, std::string> links_;  // folded link path -> target
 };
 
 // ---------------------------------------------------------------- registry

@@ -128,6 +128,7 @@ TEST(CommandLineTest, EveryBuildOptionOfTheTableParses) {
                               : option.name == "--screensaver-folder" ? "installation"
                               : option.name == "--sign-timeout" ? "30"
                               : option.name == "--sign-screensaver" ? "no"
+                              : option.name == "--remove-on-uninstall" ? "%APPDATA%\\Aurora"
                                                                 : "value";
     if (option.TakesValue()) arguments.push_back(value);
     ParsedCommandLine parsed = Parse(arguments);

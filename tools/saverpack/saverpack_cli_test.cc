@@ -181,6 +181,7 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
       {"DefaultSubfolder", "Sub \u00e9"},
       {"SkipFolderPage", 1},
       {"RecordSignature", "SCRSet.sig"},
+      {"RemoveOnUninstall", Json::array()},
       {"LicenseMode", 3},
       {"RecordMarks", 1},
       {"CheckBlock", "present"},
@@ -225,6 +226,8 @@ TEST_F(SaverpackCliTest, BuildThenInspectShowsEveryFieldAndBlock) {
   }
   lines["Problems"] = std::vector<std::string>{};
   lines["Warnings"] = std::vector<std::string>{};
+  // The text form has a RemoveOnUninstall line for each leftover: none here.
+  lines["RemoveOnUninstall"] = Json::array();
   // The text form says the installed names in one sentence.
   EXPECT_EQ(lines["InstalledNames"], "'Aurora.scr' on Windows 95, 98, Me and NT 4.0; 'Aurora.scr' "
                                      "on Windows 2000, XP, Vista, 7, 8, 10 and 11");
@@ -1426,6 +1429,88 @@ TEST_F(SaverpackCliTest, InspectVerifyFindsAScreensaverChangedAfterSigning) {
               std::string::npos)
         << verified.out << verified.err;
   }
+}
+
+// Per-user leftovers: each --remove-on-uninstall (or package-file line)
+// travels after the tables in one spelling, and inspect lists them; a path
+// outside the user's application data is refused naming where it was
+// given; so are a stub whose marker lacks "leftovers" and a table holding
+// the list's heading.
+TEST_F(SaverpackCliTest, LeftoversTravelAfterTheTablesOnlyWhereTheStubRemovesThem) {
+  const auto language_block = [this]() -> std::string {
+    auto file = OpenForReading(output_);
+    auto location = file ? scrsetup::LocatePackage(*file) : std::nullopt;
+    scrsetup::SetupRecord record;
+    if (!location || !scrsetup::ReadRecord(*file, location->PackageEnd, record)) return "?";
+    return scrsetup::ReadLanguageText(*file, location->PackageEnd, record).value_or("?");
+  };
+  const std::string ini = work_.Path("aurora.ini");
+  testing::WriteFile(ini, "remove-on-uninstall = %LOCALAPPDATA%\\Maker\\cache.bin\n"
+                          "remove-on-uninstall = %AppData%/Aurora\n");
+  RunResult build = Run(BuildArguments({{"--language", language_}}, {ini}));
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_EQ(language_block(), testing::ReadFile(language_) +
+                                  "ScrSetup leftovers\r\nRemove=%LOCALAPPDATA%\\Maker\\cache.bin\r\n"
+                                  "Remove=%APPDATA%\\Aurora\r\n");
+  Json shown = InspectJson(output_);
+  EXPECT_EQ(shown["RemoveOnUninstall"],
+            Json::array({"%LOCALAPPDATA%\\Maker\\cache.bin", "%APPDATA%\\Aurora"}));
+  EXPECT_EQ(shown["CheckMatchesFile"], "yes");
+  EXPECT_NE(Run({"inspect", output_}).out.find("RemoveOnUninstall       \"%APPDATA%\\\\Aurora\""),
+            std::string::npos);
+
+  // Without a table the block holds the list alone; the same path twice is one.
+  build = Run(BuildArguments({}, {"--remove-on-uninstall", "%APPDATA%\\Aurora",
+                                  "--remove-on-uninstall", "%appdata%\\Aurora"}));
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_EQ(language_block(), "ScrSetup leftovers\r\nRemove=%APPDATA%\\Aurora\r\n");
+  // Without the option nothing is added.
+  ASSERT_EQ(Run(BuildArguments()).exit_code, 0);
+  EXPECT_EQ(InspectJson(output_)["LanguageSize"], 0);
+  EXPECT_EQ(InspectJson(output_)["RemoveOnUninstall"], Json::array());
+
+  const struct {
+    const char* path;
+    const char* problem;
+  } refused[] = {
+      {"C:\\Users\\Tester\\AppData\\Roaming\\Aurora", "is not under %APPDATA% or %LOCALAPPDATA%"},
+      {"%APPDATA%\\..\\Aurora", "has a '..' component"},
+      {"%TEMP%\\Aurora", "is not under %APPDATA%"},
+      {"%APPDATA%", "names the user's whole application data folder"},
+      {"%APPDATA%\\Aurora\\*.ini", "holds '*'"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    const RunResult given = Run(BuildArguments({}, {"--remove-on-uninstall", c.path}));
+    EXPECT_EQ(given.exit_code, 2);
+    EXPECT_NE(given.err.find("--remove-on-uninstall '" + std::string(c.path) + "' " + c.problem),
+              std::string::npos)
+        << given.err;
+  }
+  testing::WriteFile(ini, "title = Aurora\nremove-on-uninstall = %APPDATA%\\..\n");
+  const RunResult from_file = Run(BuildArguments({}, {ini}));
+  EXPECT_EQ(from_file.exit_code, 1);
+  EXPECT_NE(from_file.err.find(ini + ":2: remove-on-uninstall '%APPDATA%\\..' has a '..'"),
+            std::string::npos)
+      << from_file.err;
+
+  // A table that holds the heading itself would smuggle in a list.
+  testing::WriteFile(language_, "Setup\r\nNext=Weiter\r\nScrSetup leftovers\r\n");
+  const RunResult smuggled = Run(BuildArguments({{"--language", language_}}));
+  EXPECT_EQ(smuggled.exit_code, 1);
+  EXPECT_NE(smuggled.err.find("holds the line \"ScrSetup leftovers\""), std::string::npos)
+      << smuggled.err;
+
+  // An older stub's uninstaller would leave them without a word.
+  testing::WriteFile(stub_, scrsetup::testing::PeImage() + testing::PatternBytes(2048, 1) +
+                                "ScrSetupStub:checked,lzma,lzma-blocks" + std::string(1, '\0'));
+  const RunResult old_stub = Run(BuildArguments({}, {"--remove-on-uninstall", "%APPDATA%\\A"}));
+  EXPECT_EQ(old_stub.exit_code, 1);
+  EXPECT_NE(old_stub.err.find("cannot remove files on uninstall (its marker does not name "
+                              "\"leftovers\")"),
+            std::string::npos)
+      << old_stub.err;
+  EXPECT_EQ(Run(BuildArguments()).exit_code, 0);
 }
 
 }  // namespace

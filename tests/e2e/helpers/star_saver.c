@@ -1,5 +1,6 @@
 /* A screensaver as authors write one, for saverpack check: "/s" covers the
- * screen with a window until it is ended, "/c" shows its settings box,
+ * screen with a window until it is ended, "/c" keeps its settings in
+ * %APPDATA%\Star Field\settings.ini, as savers do, and shows its settings box,
  * "/p HWND" draws into the preview window until that goes away. Built with
  * -DNEEDS_HELPER_DLL it also calls star_frames() of star_helper.dll, a DLL
  * the package does not ship, so Windows cannot load it. mingw-w64's
@@ -19,13 +20,31 @@ static LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM w, LPARAM l)
   return DefWindowProcA(window, message, w, l);
 }
 
+/* Writes the settings the way savers keep them: an ini of their own under
+ * the user's application data. */
+static void SaveSettings(void) {
+  char path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("APPDATA", path, MAX_PATH - 32);
+  if (length == 0 || length >= MAX_PATH - 32) return;
+  lstrcatA(path, "\\Star Field");
+  CreateDirectoryA(path, NULL);
+  lstrcatA(path, "\\settings.ini");
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return;
+  static const char settings[] = "[Stars]\r\nCount=200\r\n";
+  DWORD written = 0;
+  WriteFile(file, settings, sizeof settings - 1, &written, NULL);
+  CloseHandle(file);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int show) {
   (void)previous;
   (void)show;
   const char* argument = command;
   while (*argument == ' ') ++argument;
   if ((argument[0] == '/' || argument[0] == '-') && (argument[1] == 'c' || argument[1] == 'C')) {
-    MessageBoxA(NULL, "Stars: no settings.", "Star Saver", MB_OK);
+    SaveSettings();
+    MessageBoxA(NULL, "Stars: settings saved.", "Star Saver", MB_OK);
     return 0;
   }
   WNDCLASSA window_class = {0};

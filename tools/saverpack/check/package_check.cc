@@ -12,6 +12,7 @@
 #include "package/pe_header.h"
 #include "package/package_reader.h"
 #include "platform/run_flags.h"
+#include "saverpack/check/app_data_writes.h"
 #include "saverpack/check/installation_trace.h"
 #include "saverpack/check/manifest_entry.h"
 #include "saverpack/check/signature_judgement.h"
@@ -47,6 +48,8 @@ struct PackageFacts {
   bool uninstall_entry = true;
   // What the package tells of the screensaver (screensaver_facts.h).
   std::vector<CheckLine> screensaver;
+  // How many per-user leftovers its uninstaller removes.
+  size_t leftovers = 0;
 };
 
 std::string Lower(std::string text) {
@@ -87,6 +90,7 @@ std::optional<Failure> ReadPackageFacts(const std::string& path, PackageFacts& f
   facts.is_signed = CarriesSignature(path);
   facts.uninstall_entry = report.record.AddUninstallEntry != 0;
   facts.screensaver = ScreensaverFacts(report, code_page);
+  facts.leftovers = report.leftovers.size();
   return std::nullopt;
 }
 
@@ -237,6 +241,9 @@ class Checker {
   const std::function<void(const std::string&)>& progress_;
   CheckReport& report_;
   PackageFacts facts_;
+  // The files the screensaver wrote under the user's application data
+  // while it ran (app_data_writes.h).
+  std::vector<std::string> app_data_writes_;
   ManifestEntry manifest_;
   WineTools tools_;
   std::string helper_;
@@ -432,7 +439,13 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
   RunQuiet("removal", SplitCommand(ValueText(*entry, "QuietUninstallString")), true);
   const Snapshot after = session_->Take();
   std::string faults, kept;
+  std::vector<std::string> left_by_screensaver;
   for (const std::string& path : TreeAdded(before.drive_c, after.drive_c)) {
+    // The screensaver's own writes are judged apart, below.
+    if (std::find(app_data_writes_.begin(), app_data_writes_.end(), path) != app_data_writes_.end()) {
+      left_by_screensaver.push_back(path);
+      continue;
+    }
     const bool kept_on_purpose = KeptOnPurpose(path, after.drive_c);
     // A folder that is not empty shows through the files left in it.
     if (after.drive_c.at(path).folder && !kept_on_purpose) continue;
@@ -445,6 +458,10 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
   }
   Check("the removal leaves nothing the installation made", faults.empty(), faults);
   report_.checks.push_back({stage_, "kept by the removal, as described", CheckStatus::kOk, kept});
+  if (!app_data_writes_.empty()) {
+    report_.checks.push_back(
+        JudgeAppDataWrites(stage_, app_data_writes_, left_by_screensaver, facts_.leftovers));
+  }
 }
 
 // A copy of the screensaver the installation wrote, as removal deletes
@@ -601,13 +618,22 @@ std::optional<Failure> Checker::Run() {
   const std::vector<std::string> screensavers = InstalledScreensavers(before.drive_c, installed.drive_c);
   RunScreensaver(*session_, helper_, screensavers.empty() ? "" : screensavers.front(),
                  options_.keep.empty() ? "" : JoinPath(work_, "screenshots"), stage_, report_);
+  const Snapshot ran = session_->Take();
+  std::string written;
+  for (const std::string& path : TreeAdded(installed.drive_c, ran.drive_c)) {
+    if (ran.drive_c.at(path).folder || !InUserAppData(path)) continue;
+    app_data_writes_.push_back(path);
+    written += (written.empty() ? "" : "\n") + path;
+  }
+  report_.checks.push_back({stage_, "written under the user's application data while it ran",
+                            CheckStatus::kOk, written.empty() ? "nothing" : written});
 
   BeginStage("upgrade");
   RunQuiet("installation over itself", {package, std::string(scrsetup::kQuietSwitch)}, true);
   const Snapshot upgraded = session_->Take();
   std::string added;
-  for (const std::string& path : TreeAdded(installed.drive_c, upgraded.drive_c)) {
-    if (!installed.drive_c.contains(path)) added += (added.empty() ? "" : "\n") + path;
+  for (const std::string& path : TreeAdded(ran.drive_c, upgraded.drive_c)) {
+    if (!ran.drive_c.contains(path)) added += (added.empty() ? "" : "\n") + path;
   }
   Check("the upgrade adds no second copy", added.empty(), added);
   entry = CheckEntry(upgraded, facts_.user_scope);

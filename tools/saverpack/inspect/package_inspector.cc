@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "package/crc32.h"
+#include "package/leftovers.h"
 #include "package/little_endian.h"
 #include "package/name_rules.h"
 #include "package/package_reader.h"
@@ -308,6 +309,9 @@ std::optional<Failure> InspectPackage(scrsetup::File& file, const std::string& n
       section.section = {};
       report.languages.push_back(section);
     }
+    for (std::string_view leftover : scrsetup::ReadLeftovers(*language)) {
+      report.leftovers.emplace_back(leftover);
+    }
   }
   if (report.kind == scrsetup::PackageKind::kSetup) CheckBlockAgainstFile(file, report);
   report.package_signature = ReadSignatureReport(file, 0, report.file_size);
@@ -331,6 +335,12 @@ void JudgeRecordNames(PackageReport& report, std::optional<int> code_page) {
   scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(code_page.value_or(0)));
   if (std::optional<std::string> problem = scrsetup::RecordNameProblem(report.record, lead_bytes)) {
     report.problems.push_back(*problem);
+  }
+  for (const std::string& leftover : report.leftovers) {
+    if (std::optional<std::string> problem = scrsetup::LeftoverProblem(leftover, lead_bytes)) {
+      report.warnings.push_back("the uninstaller leaves the listed leftover '" + leftover +
+                                "' alone: it " + *problem);
+    }
   }
 }
 

@@ -48,6 +48,9 @@ struct PackageReport {
   // several tables, the main table first (sections not kept); empty for a
   // package with one table or none.
   std::vector<scrsetup::LanguageSection> languages;
+  // The per-user leftovers its uninstaller removes (package/leftovers.h),
+  // as listed, in the package's code page.
+  std::vector<std::string> leftovers;
   // The package's own signature; nullopt when the file cannot be read.
   std::optional<SignatureReport> package_signature;
   // The screensaver's, as the installer writes it; nullopt when it is not
@@ -90,7 +93,8 @@ std::optional<Failure> InspectPackageFile(const std::string& path, PackageReport
 // refuses as damage (a title, file or folder name Windows cannot hold or
 // that leaves its folder: name_rules.h), judged as the installer judges it
 // on a system whose ANSI code page is `code_page` (nullopt: one byte a
-// character).
+// character); and to its warnings a listed leftover the uninstaller
+// refuses, judged the same way.
 void JudgeRecordNames(PackageReport& report, std::optional<int> code_page);
 
 }  // namespace saverpack

@@ -243,6 +243,10 @@ std::string FormatReportText(const PackageReport& report, PackageCodePage& code_
                                     LiteralForm::kText));
     }
   }
+  for (const std::string& leftover : report.leftovers) {
+    text += FieldLine("RemoveOnUninstall",
+                      TextLiteral(code_page.Decode(leftover), LiteralForm::kText));
+  }
   for (const std::string& warning : report.warnings) text += "Warning: " + warning + "\n";
   for (const std::string& problem : report.problems) text += "Problem: " + problem + "\n";
   return text;
@@ -267,6 +271,12 @@ std::string FormatReportJson(const PackageReport& report, PackageCodePage& code_
       json += "  \"DelayImports\": " + JsonList(facts->imports->delay_imports) + ",\n";
     }
   }
+  json += "  \"RemoveOnUninstall\": [";
+  for (size_t i = 0; i < report.leftovers.size(); ++i) {
+    json += (i == 0 ? "" : ", ") +
+            TextLiteral(code_page.Decode(report.leftovers[i]), LiteralForm::kJson);
+  }
+  json += "],\n";
   json += "  \"Warnings\": " + JsonList(report.warnings) + ",\n";
   json += "  \"Problems\": [";
   for (size_t i = 0; i < report.problems.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "lang/text.h"
+#include "package/leftovers.h"
 #include "saverpack/text/code_page.h"
 
 namespace saverpack {
@@ -161,6 +162,17 @@ constexpr BuildOption kBuildOptionTable[] = {
      .help = "create a shortcut on the desktop",
      .template_value = "no",
      .template_live = true},
+    {.name = "--remove-on-uninstall",
+     .repeatable = true,
+     .value_name = "PATH",
+     .help = "\nwhat the screensaver writes under its user's\n"
+             "%APPDATA% or %LOCALAPPDATA% (its settings), removed\n"
+             "by the uninstaller for the user who runs it: a file,\n"
+             "or a folder with all it holds (%APPDATA%\\Aurora);\n"
+             "give it again for each",
+     .template_comment = "What the screensaver writes under its user's %APPDATA% or %LOCALAPPDATA%,\n"
+                         "removed for the user who uninstalls it; one line for each.",
+     .template_value = "%APPDATA%\\{title}"},
     {.name = "--version",
      .value_name = "TEXT",
      .help = "the screensaver's version, for the uninstall entry",
@@ -276,6 +288,14 @@ class Settings {
     }
     return values;
   }
+  // Every setting given, in order (a repeatable option).
+  std::vector<const OptionSetting*> Each(std::string_view name) const {
+    std::vector<const OptionSetting*> each;
+    for (const OptionSetting& setting : settings_) {
+      if (setting.name == name) each.push_back(&setting);
+    }
+    return each;
+  }
   std::optional<std::string> Optional(std::string_view name) const {
     if (const OptionSetting* setting = Find(name)) return setting->value;
     return std::nullopt;
@@ -323,6 +343,33 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
     build.sign_command = sign->value;
     build.sign_origin = sign->origin;
   }
+}
+
+// The --remove-on-uninstall values, each a leftover (package/leftovers.h)
+// in its own spelling: "/" taken for "\", the variable in capitals.
+std::optional<Failure> ReadLeftovers(const Settings& settings, BuildOptions& build) {
+  std::vector<std::string> leftovers;
+  scrsetup::CodePageLeadBytes utf8_has_none(0);  // UTF-8 never hides an ASCII byte
+  for (const OptionSetting* each : settings.Each("--remove-on-uninstall")) {
+    const OptionSetting& setting = *each;
+    std::string text = setting.value;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    if (auto problem = scrsetup::LeftoverProblem(text, utf8_has_none)) {
+      return SettingFailure(setting, Shown(setting) + " '" + setting.value + "' " + *problem);
+    }
+    const std::string spelled = scrsetup::LeftoverText(*scrsetup::ParseLeftover(text, utf8_has_none));
+    if (std::find(leftovers.begin(), leftovers.end(), spelled) == leftovers.end()) {
+      leftovers.push_back(spelled);
+    }
+  }
+  if (leftovers.size() > scrsetup::kMaxLeftovers) {
+    return Failure{kExitUsage, "--remove-on-uninstall is given " + std::to_string(leftovers.size()) +
+                                   " times; a package lists at most " +
+                                   std::to_string(scrsetup::kMaxLeftovers) +
+                                   ": name the folders that hold the files"};
+  }
+  build.remove_on_uninstall = std::move(leftovers);
+  return std::nullopt;
 }
 
 // The options whose values are checked: --stub, --arch, --license-mode
@@ -411,7 +458,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
       return SettingFailure(*code_page, Shown(*code_page) + " " + *problem);
     }
   }
-  return std::nullopt;
+  return ReadLeftovers(settings, build);
 }
 
 }  // namespace

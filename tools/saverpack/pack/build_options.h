@@ -115,6 +115,9 @@ struct BuildOptions {
   std::optional<int> code_page = kDefaultCodePage;
   // Characters the code page lacks written as their plain equivalents.
   bool transliterate = false;
+  // The per-user leftovers the uninstaller removes (--remove-on-uninstall),
+  // each as package/leftovers.h writes it, in UTF-8; no two alike.
+  std::vector<std::string> remove_on_uninstall;
   int license_mode = 0;  // 1 when --license is given without --license-mode
   std::string folder{kDefaultFolder};
   std::string subfolder;  // the title when --subfolder is not given

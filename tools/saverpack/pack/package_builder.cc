@@ -9,6 +9,7 @@
 
 #include "package/check_block.h"
 #include "package/crc32.h"
+#include "package/leftovers.h"
 #include "package/name_rules.h"
 #include "package/package_reader.h"
 #include "package/payload_encoder.h"
@@ -583,6 +584,50 @@ scrsetup::ScreensaverFolder FolderForStub(const BuildOptions& options,
   return scrsetup::ScreensaverFolder::kInstallation;
 }
 
+// The leftovers' section (package/leftovers.h) appended to the language
+// block, which is made for it when the package has no table. Refused for a
+// stub whose uninstaller would not remove them, and for a table that holds
+// the section's heading itself.
+std::optional<Failure> AddLeftovers(const BuildOptions& options, std::string_view stub_bytes,
+                                    const std::string& stub_name, PackageCodePage& code_page,
+                                    std::vector<Input>& parts, PartSizes& sizes) {
+  Input* block = nullptr;
+  for (Input& part : parts) {
+    if (part.option == "--language") block = &part;
+  }
+  if (block && scrsetup::HoldsLeftovers(*block->converted)) {
+    return BadInput(block->Name() + ": holds the line \"" +
+                    std::string(scrsetup::kLeftoversHeading) +
+                    "\", which heads the list of --remove-on-uninstall; remove that line");
+  }
+  if (options.remove_on_uninstall.empty()) return std::nullopt;
+  const std::optional<std::string_view> features = scrsetup::StubFeatureList(stub_bytes);
+  if (!features || !scrsetup::StubHasFeature(*features, scrsetup::kStubFeatureLeftovers)) {
+    return BadInput(stub_name + " cannot remove files on uninstall (its marker does not name \"" +
+                    std::string(scrsetup::kStubFeatureLeftovers) +
+                    "\"): build on the stub of this saverpack, or leave --remove-on-uninstall out");
+  }
+  scrsetup::CodePageLeadBytes lead_bytes(code_page.number().value_or(0));
+  std::vector<std::string> texts;
+  for (const std::string& leftover : options.remove_on_uninstall) {
+    const std::string what = "--remove-on-uninstall " + Quoted(leftover);
+    std::string& bytes = texts.emplace_back();
+    if (auto failure = code_page.EncodeText(leftover, what, bytes)) return failure;
+    if (auto problem = scrsetup::LeftoverProblem(bytes, lead_bytes)) {
+      return BadInput(what + " in code page " + std::to_string(code_page.number().value_or(0)) +
+                      ": " + *problem);
+    }
+  }
+  if (!block) {
+    block = &parts.emplace_back();
+    block->option = "--remove-on-uninstall";
+    block->converted.emplace();
+  }
+  block->converted->append(scrsetup::LeftoversSection(*block->converted, texts));
+  sizes.language = block->PackagedSize();
+  return std::nullopt;
+}
+
 // With --sign, the screensaver goes in as a signed copy (signing.h), kept
 // in `copy`; its name in messages stays the one given.
 std::optional<Failure> UseSignedScreensaver(const BuildOptions& options, Input& screensaver,
@@ -740,6 +785,9 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
   if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);
   if (!stub_bytes) return BadInput(stub.Name() + ": cannot read: " + SystemErrorText());
   check.screensaver_folder = FolderForStub(options, *stub_bytes, stub.Name(), notes);
+  if (auto failure = AddLeftovers(options, *stub_bytes, stub.Name(), code_page, parts, sizes)) {
+    return failure;
+  }
   if (auto failure = CompressScreensaver(options, stub, parts[0], check.payload, notes)) {
     return failure;
   }
