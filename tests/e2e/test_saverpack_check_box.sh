@@ -47,10 +47,11 @@ leftovers() {
     fi
   done
 }
+# A process the check killed as it ended may take a moment to be gone on a
+# busy machine; one it left running stays.
 no_leftovers() {
-  local left
-  left=$(leftovers "$1")
-  [[ -z $left ]] || fail "$2 left processes running: $left"
+  wait_until 10 eval '[[ -z $(leftovers "$1") ]]' ||
+    fail "$2 left processes running: $(leftovers "$1")"
 }
 
 # A whole check of the package.
