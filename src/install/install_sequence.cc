@@ -212,7 +212,8 @@ std::optional<std::string_view> Installation::SettleTargetName() {
   in_system_folder_ = !system_folder.empty();
   screensaver_folder_ = in_system_folder_ ? system_folder : folder_;
   const std::string requested =
-      screensaver_folder_ + std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
+      screensaver_folder_ +
+      std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
   std::string target_path = requested;
   // Only the earlier installation's own files are replaced, its screensaver
   // where it lies in the screensaver's folder, its uninstaller in this
@@ -267,7 +268,8 @@ CopyOutcome Installation::CopyBlock() {
   }
   if (context_.flags.QuietMode) {
     // Nothing opens: the system's screensaver and its settings stay as they were.
-    context_.log.Line(log_words::kVerb, log_words::kSkipped, {"install", screensaver_folder_ + name_});
+    context_.log.Line(log_words::kVerb, log_words::kSkipped,
+                      {"install", screensaver_folder_ + name_});
   } else {
     platform.shell.Execute("install", screensaver_folder_ + name_, "", ShowCommand::kShowNoActivate,
                            ShellOwner::kNone);
