@@ -16,17 +16,6 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-# A stub whose marker does not name "sysfolder" yet builds for the
-# installation folder only; a copy with the word in its marker (in place
-# of "lzma-blocks", so the payload is one LZMA stream) tests what it does.
-if ! grep -aq 'ScrSetupStub:[a-z,-]*sysfolder' "$SETUP_EXE"; then
-  stub=$E2E_TEST_DIR/setup-sysfolder.exe
-  perl -0777 -pe 's/(ScrSetupStub:checked,lzma),lzma-blocks\0/$1,sysfolder\0\0\0/' \
-    "$SETUP_EXE" >"$stub"
-  check 'grep -aq "ScrSetupStub:checked,lzma,sysfolder" "$stub"' "the stub's copy names sysfolder"
-  SETUP_EXE=$stub
-fi
-
 log_probe_runs
 package=$(pack_probe Aurora-setup.exe --screensaver-folder system)
 check_eq system "$(package_field "$package" ScreensaverFolder)" "the package asks for the system folder"
