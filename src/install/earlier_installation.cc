@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install/screensaver_selection.h"
 #include "install/settings_key.h"
 #include "install/target_file.h"
 #include "install/uninstall_entry.h"
@@ -46,13 +47,27 @@ std::optional<EarlierInstallation> Proven(const RunContext& context,
                              std::move(own->readme), std::nullopt, ""};
 }
 
+// Removes the earlier screensaver file unless it is `kept` (the new
+// installation's own file, taken over).
+FileRemoval RemoveEarlierScreensaver(const RunContext& context, const EarlierInstallation& earlier,
+                                     const std::string& kept) {
+  if (earlier.screensaver.empty() ||
+      ComparablePath(context, earlier.screensaver) == ComparablePath(context, kept)) {
+    return FileRemoval::kGone;
+  }
+  // A user who had selected the earlier file keeps the screensaver selected.
+  const bool selected = SelectionNames(context, earlier.screensaver);
+  const FileRemoval removal = RemoveScreensaverFile(context, earlier.screensaver);
+  if (selected && removal != FileRemoval::kKept) ChangeSelection(context.platform.registry, kept);
+  return removal;
+}
+
 // Removes the files of `earlier` and its folder when empty; its screensaver
-// first, and nothing else when that stays.
-FileRemoval RemoveEarlierFiles(const RunContext& context, const EarlierInstallation& earlier) {
+// first (but `kept`), and nothing else when that stays.
+FileRemoval RemoveEarlierFiles(const RunContext& context, const EarlierInstallation& earlier,
+                               const std::string& kept) {
   FileSystem& files = context.platform.files;
-  const FileRemoval removal = earlier.screensaver.empty()
-                                  ? FileRemoval::kGone
-                                  : RemoveScreensaverFile(context, earlier.screensaver);
+  const FileRemoval removal = RemoveEarlierScreensaver(context, earlier, kept);
   if (removal == FileRemoval::kKept) return removal;
   const std::string readme = earlier.folder + ReadmeFileName(context.language, context.Title());
   if (IsOwnReadme(files, readme, earlier.readme)) (void)files.RemoveFile(readme);
@@ -172,9 +187,17 @@ FileRemoval ReplaceEarlierInstallation(const RunContext& context,
                                        const NewInstallation& installed) {
   FileRemoval removal = FileRemoval::kGone;
   if (earlier && !SameFolder(context, earlier->folder, installed.folder)) {
-    removal = RemoveEarlierFiles(context, *earlier);
+    removal = RemoveEarlierFiles(context, *earlier, installed.screensaver);
     if (removal != FileRemoval::kKept) {
       context.log.Line(w::kEarlier, w::kRemoved, {earlier->folder, "version=" + earlier->version});
+      RemoveEntriesNaming(context, installed, earlier->uninstaller);
+    }
+  } else if (earlier) {
+    removal = RemoveEarlierScreensaver(context, *earlier, installed.screensaver);
+    if (removal != FileRemoval::kKept &&
+        ComparablePath(context, earlier->uninstaller) !=
+            ComparablePath(context, installed.uninstaller)) {
+      (void)context.platform.files.RemoveFile(earlier->uninstaller);
       RemoveEntriesNaming(context, installed, earlier->uninstaller);
     }
   }

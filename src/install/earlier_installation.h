@@ -60,22 +60,27 @@ void LogEarlierInstallation(const RunContext& context, const EarlierInstallation
                                             const std::optional<EarlierInstallation>& earlier,
                                             const std::string& uninstaller);
 
-// What this run installed: its folder, its uninstaller and where its entry
-// went (no root when it wrote none).
+// What this run installed: its folder, its uninstaller, its screensaver
+// file and where its entry went (no root when it wrote none).
 struct NewInstallation {
   const std::string& folder;
   const std::string& uninstaller;
+  const std::string& screensaver;
   std::optional<RegistryRoot> root;
   const EntryKeyNames& keys;
 };
 
 // After this run installed `installed`: removes `earlier` when it lies in
 // another folder, as its own uninstaller would (its screensaver file, held
-// or not; its readme when that holds its text; its uninstaller; the folder
-// when empty; the entries naming its uninstaller where the new one did not
-// replace them), and any other entry of this title naming the new
-// uninstaller. Entries naming anything else stay. The outcome for the
-// earlier screensaver file.
+// or not, unless the new installation took it over in the system folder;
+// its readme when that holds its text; its uninstaller; the folder when
+// empty; the entries naming its uninstaller where the new one did not
+// replace them). In the same folder, the files the new installation did
+// not replace: its screensaver where the new one went elsewhere (into the
+// system folder or out of it), its uninstaller where the new one has
+// another name, with the entries naming it. Then any other entry of this
+// title naming the new uninstaller. Entries naming anything else stay. The
+// outcome for the earlier screensaver file.
 [[nodiscard]] FileRemoval ReplaceEarlierInstallation(
     const RunContext& context, const std::optional<EarlierInstallation>& earlier,
     const NewInstallation& installed);

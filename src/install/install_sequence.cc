@@ -11,6 +11,7 @@
 #include "install/held_file.h"
 #include "install/own_installation.h"
 #include "install/progress_pacer.h"
+#include "install/screensaver_place.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
 #include "install/staged_file.h"
@@ -128,6 +129,10 @@ class Installation {
   const PathRules paths_;
   const bool preview_;
   std::string folder_;          // the destination folder, ending with "\"
+  // Where the screensaver goes, ending with "\": folder_, or the system
+  // folder (in_system_folder_).
+  std::string screensaver_folder_;
+  bool in_system_folder_ = false;
   std::string name_;            // the screensaver's file name in it
   std::string installed_path_;  // the full path of the installed screensaver
   std::vector<std::string> created_folders_;  // by this run, parents first
@@ -170,7 +175,8 @@ InstallResult Installation::Run() {
     const std::string uninstaller = UninstallerPath();
     restart_needed_ =
         ReplaceEarlierInstallation(context_, earlier_,
-                                   NewInstallation{folder_, uninstaller, entry_root_, entry_keys_}) ==
+                                   NewInstallation{folder_, uninstaller, installed_path_,
+                                                   entry_root_, entry_keys_}) ==
         FileRemoval::kScheduled;
   }
   return Finish(outcome);
@@ -202,17 +208,29 @@ std::optional<std::string_view> Installation::PrepareFolder() {
 }
 
 std::optional<std::string_view> Installation::SettleTargetName() {
-  std::string target_path =
-      folder_ + std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
-  // Only the earlier installation's own files in this folder are replaced;
-  // a name any other file holds is numbered instead.
+  const std::string system_folder = ScreensaverSystemFolder(context_);
+  in_system_folder_ = !system_folder.empty();
+  screensaver_folder_ = in_system_folder_ ? system_folder : folder_;
+  const std::string requested =
+      screensaver_folder_ +
+      std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
+  std::string target_path = requested;
+  // Only the earlier installation's own files are replaced, its screensaver
+  // where it lies in the screensaver's folder, its uninstaller in this
+  // folder; a name any other file holds is numbered instead.
   ReplaceableFiles own;
-  if (earlier_ && SameFolder(context_, earlier_->folder, folder_)) {
-    own = ReplaceableFiles{earlier_->screensaver, earlier_->uninstaller};
+  if (earlier_) {
+    own.screensaver = earlier_->screensaver;
+    if (SameFolder(context_, earlier_->folder, folder_)) own.uninstaller = earlier_->uninstaller;
   }
-  ChooseTargetFileName(files_, paths_, context_.language, own, target_path, folder_);
+  ChooseTargetFileName(files_, paths_, context_.language, own, target_path, screensaver_folder_,
+                       folder_);
   name_ = std::string(paths_.FileNamePart(target_path));
-  installed_path_ = files_.FullPath(folder_ + name_);
+  installed_path_ = files_.FullPath(screensaver_folder_ + name_);
+  if (in_system_folder_ && target_path != requested) {
+    // A file of that name the earlier installation does not show to be its own.
+    context_.log.Line(log_words::kScreensaver, log_words::kNumbered, {requested, name_});
+  }
   if (preview_) return std::nullopt;
   // An earlier file is opened for writing without being truncated: one that
   // is read-only or in use could not be replaced after the copy. A
@@ -250,9 +268,10 @@ CopyOutcome Installation::CopyBlock() {
   }
   if (context_.flags.QuietMode) {
     // Nothing opens: the system's screensaver and its settings stay as they were.
-    context_.log.Line(log_words::kVerb, log_words::kSkipped, {"install", folder_ + name_});
+    context_.log.Line(log_words::kVerb, log_words::kSkipped,
+                      {"install", screensaver_folder_ + name_});
   } else {
-    platform.shell.Execute("install", folder_ + name_, "", ShowCommand::kShowNoActivate,
+    platform.shell.Execute("install", screensaver_folder_ + name_, "", ShowCommand::kShowNoActivate,
                            ShellOwner::kNone);
   }
   return CopyOutcome::kCopied;
@@ -349,6 +368,8 @@ bool Installation::WriteUninstaller(File& source) {
   if (!uninstaller_->Create()) return false;
   SetupRecord record = context_.record;
   record.UninstallLanguage = context_.recorded_language;
+  // Set in every uninstaller: a setup record's byte is never taken along.
+  record.SystemFolderMark = in_system_folder_ ? kScreensaverInSystemFolder : 0;
   return WriteUninstallerPackage(source, context_.PackageEnd, record, uninstaller_->file(),
                                  context_.check.signature_store);
 }
@@ -404,15 +425,14 @@ void Installation::Discard() {
 }
 
 std::string Installation::UninstallerPath() const {
-  return std::string(paths_.FolderPart(installed_path_)) +
-         UninstallerFileName(context_.language, paths_, name_);
+  return files_.FullPath(folder_ + UninstallerFileName(context_.language, paths_, name_));
 }
 
 void Installation::Register() {
   const SetupRecord& record = context_.record;
   Platform& platform = context_.platform;
   const std::string title = context_.Title();
-  const std::string screensaver_path = folder_ + name_;
+  const std::string screensaver_path = screensaver_folder_ + name_;
   if (record.AddUninstallEntry) {
     const std::string location(
         paths_.WithoutTrailingBackslashUnlessRoot(files_.FullPath(folder_)));

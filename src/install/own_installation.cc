@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "install/screensaver_place.h"
 #include "install/target_file.h"
 #include "lang/text.h"
 #include "package/package_reader.h"
@@ -31,7 +32,7 @@ std::optional<OwnUninstaller> ReadOwnUninstaller(const RunContext& context,
   const PathRules paths = context.Paths();
   OwnUninstaller own{path, std::string(paths.FolderPart(files.FullPath(path))),
                      std::string(paths.FileNamePart(FieldText(record.ScreensaverFile))),
-                     std::nullopt};
+                     std::nullopt, MarksSystemFolder(record)};
   if (texts->readme) own.readme = WithCrLfLines(*texts->readme);
   return own;
 }
@@ -41,24 +42,38 @@ std::string ComparablePath(const RunContext& context, const std::string& path) {
   return context.Paths().LowerAsciiLetters(files.LongPath(files.FullPath(path)));
 }
 
+bool WroteFor(const RunContext& context, const std::string& uninstaller, bool in_system_folder,
+              const std::string& screensaver) {
+  const PathRules paths = context.Paths();
+  const std::string own = ComparablePath(context, uninstaller);
+  const std::string long_form = ComparablePath(context, screensaver);
+  const std::string name(paths.FileNamePart(long_form));
+  const std::string folder = in_system_folder
+                                 ? ListedSystemFolder(context.platform.files, paths)
+                                 : std::string(paths.FolderPart(own));
+  return !folder.empty() && ComparablePath(context, folder + name) == long_form &&
+         paths.LowerAsciiLetters(UninstallerFileName(context.language, paths, name)) ==
+             paths.FileNamePart(own);
+}
+
 bool WroteBeside(const RunContext& context, const std::string& uninstaller,
                  const std::string& screensaver) {
-  const PathRules paths = context.Paths();
-  const std::string long_form = ComparablePath(context, screensaver);
-  const std::string expected =
-      std::string(paths.FolderPart(long_form)) +
-      UninstallerFileName(context.language, paths, std::string(paths.FileNamePart(long_form)));
-  return paths.LowerAsciiLetters(expected) == ComparablePath(context, uninstaller);
+  return WroteFor(context, uninstaller, false, screensaver);
 }
 
 std::string OwnScreensaverFile(const RunContext& context, const OwnUninstaller& own,
                                std::initializer_list<std::string_view> hints) {
   for (std::string_view hint : hints) {
     const std::string path(hint);
-    if (!path.empty() && WroteBeside(context, own.path, path)) return path;
+    if (!path.empty() && WroteFor(context, own.path, own.in_system_folder, path)) return path;
   }
-  const std::string fallback = own.folder + own.record_file;
-  return WroteBeside(context, own.path, fallback) ? fallback : std::string();
+  const std::string folder =
+      own.in_system_folder ? ListedSystemFolder(context.platform.files, context.Paths())
+                           : own.folder;
+  const std::string fallback = folder + own.record_file;
+  return !folder.empty() && WroteFor(context, own.path, own.in_system_folder, fallback)
+             ? fallback
+             : std::string();
 }
 
 bool IsOwnReadme(FileSystem& files, const std::string& path,

@@ -27,6 +27,9 @@ struct OwnUninstaller {
   // The readme text its installation wrote, CR LF lines; nullopt when it
   // carries none.
   std::optional<std::string> readme;
+  // Its record's SystemFolderMark: its installation put the screensaver
+  // into the system folder rather than beside it.
+  bool in_system_folder = false;
 };
 
 // `path` read as an uninstaller: an OwnUninstaller when the file exists
@@ -49,10 +52,20 @@ struct OwnUninstaller {
 [[nodiscard]] bool WroteBeside(const RunContext& context, const std::string& uninstaller,
                                const std::string& screensaver);
 
+// Whether `screensaver` is the file the installation of `uninstaller`
+// wrote where its mark says it put it: beside the uninstaller
+// (WroteBeside), or, `in_system_folder`, in the system folder
+// (ListedSystemFolder) under the name the uninstaller is named after
+// ("uninstall Aurora1.exe" for Aurora1.scr). A same-named file elsewhere,
+// or another name in the system folder, is not.
+[[nodiscard]] bool WroteFor(const RunContext& context, const std::string& uninstaller,
+                            bool in_system_folder, const std::string& screensaver);
+
 // The screensaver file of the installation of `own`: the first of `hints`
 // (a remembered name, an entry's DisplayIcon), then the record's file name
-// in its folder, that the installation wrote (WroteBeside). "" when none
-// is; the file itself may be gone.
+// in its folder (the system folder when it is marked so), that the
+// installation wrote (WroteFor). "" when none is; the file itself may be
+// gone.
 [[nodiscard]] std::string OwnScreensaverFile(const RunContext& context, const OwnUninstaller& own,
                                              std::initializer_list<std::string_view> hints);
 

@@ -7,6 +7,13 @@ namespace scrsetup {
 void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
                           const LanguageTable& language, const ReplaceableFiles& own,
                           std::string& target_path, const std::string& folder) {
+  ChooseTargetFileName(files, paths, language, own, target_path, folder, folder);
+}
+
+void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
+                          const LanguageTable& language, const ReplaceableFiles& own,
+                          std::string& target_path, const std::string& folder,
+                          const std::string& uninstaller_folder) {
   const auto same = [&](const std::string& path, const std::string& owned) {
     const auto form = [&](const std::string& p) {
       return paths.LowerAsciiLetters(files.LongPath(files.FullPath(p)));
@@ -14,7 +21,7 @@ void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
     return !owned.empty() && form(path) == form(owned);
   };
   const auto free = [&](const std::string& name) {
-    const std::string uninstaller = folder + UninstallerFileName(language, paths, name);
+    const std::string uninstaller = uninstaller_folder + UninstallerFileName(language, paths, name);
     return (!files.FileExists(folder + name) || same(folder + name, own.screensaver)) &&
            (!files.FileExists(uninstaller) || same(uninstaller, own.uninstaller));
   };

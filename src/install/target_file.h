@@ -33,6 +33,14 @@ struct ReplaceableFiles {
 void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
                           const LanguageTable& language, const ReplaceableFiles& own,
                           std::string& target_path, const std::string& folder);
+// The same for a screensaver in `folder` whose uninstaller goes into
+// `uninstaller_folder` (the screensaver in the system folder): a name is
+// free when neither the screensaver file in `folder` nor the uninstaller in
+// `uninstaller_folder` is a file, unless it is one of `own`.
+void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
+                          const LanguageTable& language, const ReplaceableFiles& own,
+                          std::string& target_path, const std::string& folder,
+                          const std::string& uninstaller_folder);
 
 // "uninstall <Name>.exe" with the translated word lowered (A to Z only, in
 // single-byte characters): the extension of the whole text becomes ".exe".

@@ -38,7 +38,12 @@
 //                                        table its installation showed
 //                                        (lang/language_choice.h); 0 in a
 //                                        setup package
-//   0x18e  2 reserved
+//   0x18e  uint8      SystemFolderMark   in an uninstaller: 1 when its
+//                                        installation put the screensaver
+//                                        into the system folder (0 beside
+//                                        the uninstaller); 0 in a setup
+//                                        package
+//   0x18f  1 reserved
 //   0x190  int32      ExtrasSize
 //   0x194  int32      ReadmeSize         <= 0: no readme
 //   0x198  int32      LicenseSize        <= 0: no licence
@@ -97,7 +102,8 @@ struct SetupRecord {
   uint8_t CreateProgramGroup;
   uint8_t CreateDesktopShortcut;
   uint8_t UninstallLanguage;
-  uint8_t reserved_alignment[2];
+  uint8_t SystemFolderMark;
+  uint8_t reserved_18f;
   int32_t ExtrasSize;
   int32_t ReadmeSize;
   int32_t LicenseSize;
@@ -122,6 +128,7 @@ static_assert(offsetof(SetupRecord, AddUninstallEntry) == 0x18a);
 static_assert(offsetof(SetupRecord, CreateProgramGroup) == 0x18b);
 static_assert(offsetof(SetupRecord, UninstallLanguage) == 0x18d);
 static_assert(offsetof(SetupRecord, CreateDesktopShortcut) == 0x18c);
+static_assert(offsetof(SetupRecord, SystemFolderMark) == 0x18e);
 static_assert(offsetof(SetupRecord, ExtrasSize) == 0x190);
 static_assert(offsetof(SetupRecord, ReadmeSize) == 0x194);
 static_assert(offsetof(SetupRecord, LicenseSize) == 0x198);
@@ -142,6 +149,16 @@ inline constexpr uint8_t kRecordMarkCheckBlock = 0x01;
 
 [[nodiscard]] inline bool MarksCheckBlock(const SetupRecord& record) {
   return (record.RecordMarks & kRecordMarkCheckBlock) != 0;
+}
+
+// SystemFolderMark in an uninstaller whose installation put the screensaver
+// into the system folder (install/screensaver_place.h). The installer sets
+// the byte in every uninstaller it writes, so a setup record's byte never
+// travels into one.
+inline constexpr uint8_t kScreensaverInSystemFolder = 1;
+
+[[nodiscard]] inline bool MarksSystemFolder(const SetupRecord& record) {
+  return record.SystemFolderMark == kScreensaverInSystemFolder;
 }
 
 // Whether the package has a readme: a ReadmeSize above 0 (one below 0 is a

@@ -30,7 +30,7 @@ inline constexpr std::string_view kStubFeatureLeftovers = "leftovers";
 
 // The marker this build's stubs carry, declared once for the stub (which
 // places it in its read-only data) and for the tests that compare.
-inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma,lzma-blocks,leftovers";
+inline constexpr char kStubMarker[] = "ScrSetupStub:checked,lzma,lzma-blocks,sysfolder,leftovers";
 
 // The words after the first marker in `program` (the stub's bytes), as
 // written (comma-separated, up to the NUL); nullopt when `program` holds no

@@ -92,6 +92,13 @@ class FileSystem {
   virtual std::string TempFolder() = 0;
   // The Windows folder as the system reports it (normally without trailing "\").
   virtual std::string WindowsFolder() = 0;
+  // The system folder as the system reports it to this program (System32;
+  // normally without trailing "\").
+  virtual std::string SystemFolder() = 0;
+  // For a 32-bit program on 64-bit Windows, the folder of the system's
+  // 32-bit files (SysWOW64) by the path every program names it with; ""
+  // for a program that runs natively (64-bit, or on 32-bit Windows).
+  virtual std::string Wow64SystemFolder() = 0;
   // The full-path expansion of a possibly relative path; `path` itself on failure.
   virtual std::string FullPath(const std::string& path) = 0;
   // The short (8.3) form of an existing path; `path` itself on failure.

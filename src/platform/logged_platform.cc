@@ -103,6 +103,8 @@ class LoggedPlatform::Files final : public FileSystem {
   }
   std::string TempFolder() override { return inner_.TempFolder(); }
   std::string WindowsFolder() override { return inner_.WindowsFolder(); }
+  std::string SystemFolder() override { return inner_.SystemFolder(); }
+  std::string Wow64SystemFolder() override { return inner_.Wow64SystemFolder(); }
   std::string FullPath(const std::string& path) override { return inner_.FullPath(path); }
   std::string ShortPath(const std::string& path) override { return inner_.ShortPath(path); }
   std::string LongPath(const std::string& path) override { return inner_.LongPath(path); }

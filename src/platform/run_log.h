@@ -69,6 +69,7 @@ inline constexpr std::string_view kExit = "exit";
 inline constexpr std::string_view kLog = "log";
 inline constexpr std::string_view kPackage = "package";
 inline constexpr std::string_view kLeftover = "leftover";
+inline constexpr std::string_view kScreensaver = "screensaver";
 
 inline constexpr std::string_view kInstall = "install";
 inline constexpr std::string_view kUninstall = "uninstall";
@@ -89,6 +90,9 @@ inline constexpr std::string_view kRefused = "refused";
 inline constexpr std::string_view kDamaged = "damaged";
 inline constexpr std::string_view kBeside = "beside";
 inline constexpr std::string_view kMissing = "missing";
+inline constexpr std::string_view kSystemFolder = "system-folder";
+inline constexpr std::string_view kInstallationFolder = "installation-folder";
+inline constexpr std::string_view kNumbered = "numbered";
 }  // namespace log_words
 
 // Where the log goes when its own path names a file that is not a log:

@@ -6,6 +6,7 @@
 
 #include "install/held_file.h"
 #include "install/own_installation.h"
+#include "install/screensaver_selection.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
 #include "install/failure_report.h"
@@ -47,8 +48,9 @@ void RemoveOwnUninstallEntries(const RunContext& context) {
 }
 
 // The installed screensaver file: the remembered path, else the record's
-// file name in the uninstaller's own folder, whichever this installation
-// made ("" when neither: nothing is deleted). nullopt when the remembered
+// file name in the uninstaller's own folder (the system folder where the
+// record's mark says so), whichever this installation made ("" when
+// neither: nothing is deleted). nullopt when the remembered
 // value is not text.
 std::optional<std::string> InstalledFile(const RunContext& context) {
   FileSystem& files = context.platform.files;
@@ -57,11 +59,10 @@ std::optional<std::string> InstalledFile(const RunContext& context) {
       ReadRememberedFileName(context.platform.registry, context.Title());
   if (!remembered) return std::nullopt;
   const std::string own_path = OwnPath(files);
-  if (!remembered->empty() && WroteBeside(context, own_path, *remembered)) return *remembered;
-  const std::string record_name(paths.FileNamePart(FieldText(context.record.ScreensaverFile)));
-  const std::string fallback = std::string(paths.FolderPart(own_path)) + record_name;
-  if (WroteBeside(context, own_path, fallback)) return fallback;
-  return std::string();
+  const OwnUninstaller own{own_path, std::string(paths.FolderPart(own_path)),
+                           std::string(paths.FileNamePart(FieldText(context.record.ScreensaverFile))),
+                           std::nullopt, MarksSystemFolder(context.record)};
+  return OwnScreensaverFile(context, own, {*remembered});
 }
 
 // Copies the running uninstaller to the temporary folder and starts the copy
@@ -104,6 +105,8 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
   if (!installed) return UninstallResult::kDamaged;
   if (context.flags.PreviewOnlyMode) return UninstallResult::kRemoved;
 
+  // Asked before the file goes: the selection may name it by its short form.
+  const bool selected = !installed->empty() && SelectionNames(context, *installed);
   const FileRemoval removal =
       installed->empty() ? FileRemoval::kGone : RemoveScreensaverFile(context, *installed);
   if (removal == FileRemoval::kKept) {
@@ -115,6 +118,9 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
     }
     return UninstallResult::kFileKept;
   }
+  // Windows is not left starting a missing program: the selection goes back
+  // to none.
+  if (selected) ChangeSelection(platform.registry, "");
   PurgeSettings(platform.registry, title);
   RemoveLeftovers(own_file, context);
   if (HasReadme(record)) {

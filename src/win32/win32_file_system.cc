@@ -179,6 +179,24 @@ std::string Win32FileSystem::WindowsFolder() {
       "");
 }
 
+std::string Win32FileSystem::SystemFolder() {
+  return QueryText(
+      [](char* buffer, DWORD size) { return static_cast<DWORD>(GetSystemDirectoryA(buffer, size)); },
+      "");
+}
+
+std::string Win32FileSystem::Wow64SystemFolder() {
+  // A 64-bit program runs natively. GetSystemWow64DirectoryA, from Windows
+  // XP on, is looked up so older systems still start; on 32-bit Windows it
+  // fails, as there is no such folder.
+  if constexpr (sizeof(void*) == 8) return "";
+  using Wow64FolderCall = UINT(WINAPI*)(LPSTR, UINT);
+  const auto wow64_folder = LaterKernelCall<Wow64FolderCall>("GetSystemWow64DirectoryA");
+  if (!wow64_folder) return "";
+  return QueryText(
+      [&](char* buffer, DWORD size) { return static_cast<DWORD>(wow64_folder(buffer, size)); }, "");
+}
+
 std::string Win32FileSystem::FullPath(const std::string& path) {
   return QueryText(
       [&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); },

@@ -25,6 +25,8 @@ class Win32FileSystem : public FileSystem {
   bool DeleteAtRestart(const std::string& path) override;
   std::string TempFolder() override;
   std::string WindowsFolder() override;
+  std::string SystemFolder() override;
+  std::string Wow64SystemFolder() override;
   std::string FullPath(const std::string& path) override;
   std::string ShortPath(const std::string& path) override;
   std::string LongPath(const std::string& path) override;

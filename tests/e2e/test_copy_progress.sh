@@ -39,7 +39,7 @@ samples=$E2E_TEST_DIR/progress.txt
 # A real screensaver (the "install" verb starts it) followed by incompressible bytes.
 cp "$PROBE_SCR" "$payload"
 head -c $((mib * 1024 * 1024 - $(stat -c %s "$payload"))) /dev/urandom >>"$payload"
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$payload" --title Aurora \
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$payload" --title Aurora \
   >/dev/null || fail "saverpack build failed"
 watch=$(build_helper progress_watch)
 slow_writes=$E2E_TEST_DIR/slow_writes_preload.so

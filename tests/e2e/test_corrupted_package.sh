@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib/wine.sh"
 e2e_begin
 
 package="$E2E_TEST_DIR/Aurora-setup.exe"
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Aurora
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Aurora
 # Damage the record signature and make the package an uninstaller, which
 # examines it; then nothing of it may be trusted.
 # PackageEnd: the check block follows the end signature.

@@ -13,7 +13,7 @@ source "$here/lib/installer.sh"
 source "$here/lib/code_pages.sh"
 
 package=$E2E_TEST_DIR/setup-languages.exe
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" \
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" \
   --title Aurora --language de,fr,ru,ja --uninstall-entry >>"$E2E_TEST_DIR/build.log" 2>&1 ||
   fail "saverpack build failed, see $E2E_TEST_DIR/build.log"
 "$SAVERPACK" inspect "$package" >"$E2E_TEST_DIR/package.txt"

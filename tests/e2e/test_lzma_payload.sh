@@ -18,7 +18,7 @@ cp "$PROBE_SCR" "$scr"
 for ((i = 0; i < 40000; i++)); do echo "line $i: the aurora drifts over the hills, frame by frame"; done |
   head -c $((3 << 20)) >>"$scr"
 package=$E2E_TEST_DIR/Aurora-setup.exe
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$scr" --title Aurora \
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$scr" --title Aurora \
   --uninstall-entry --program-group --desktop-shortcut || fail "saverpack build failed"
 check_eq lzma-blocks "$(package_field "$package" PayloadMethod)" "the screensaver is stored LZMA-coded in blocks"
 check '(($(package_field "$package" ScreensaverSize) < $(stat -c %s "$scr") / 4))' \
@@ -46,7 +46,7 @@ mkdir -p "${big%/*}"
 cp "$scr" "$big"
 while (($(stat -c %s "$big") < (17 << 20))); do cat "$scr" >>"$big"; done
 head -c 1000 /dev/urandom >>"$big"
-"$SAVERPACK" build -o "$E2E_TEST_DIR/Big-setup.exe" --stub "$SETUP_EXE" --screensaver "$big" --title Big ||
+"$SAVERPACK" build --screensaver-folder installation -o "$E2E_TEST_DIR/Big-setup.exe" --stub "$SETUP_EXE" --screensaver "$big" --title Big ||
   fail "saverpack build of the large screensaver failed"
 check_eq lzma-blocks "$(package_field "$E2E_TEST_DIR/Big-setup.exe" PayloadMethod)" "the large screensaver is coded in blocks"
 check_eq 0 "$(wine_run -t 120 "$E2E_TEST_DIR/Big-setup.exe" -silent 'C:\Savers\Big')" "silent installation of the large package exits with 0"

@@ -52,7 +52,7 @@ fi
 build_fake() {
   local name=$1
   shift
-  "$SAVERPACK" build -o "$E2E_TEST_DIR/$name" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
+  "$SAVERPACK" build --screensaver-folder installation -o "$E2E_TEST_DIR/$name" --stub "$fake" --screensaver "$PROBE_SCR" --title Aurora \
     --uninstall-entry --version 1.0 --publisher "Example Screensavers" "$@" >/dev/null ||
     fail "building $name failed"
   echo "$E2E_TEST_DIR/$name"
@@ -88,7 +88,7 @@ mkdir -p "$stars"
       "$HELPERS_DIR/star_saver.c" "$stars/star_helper.dll"
 } >>"$E2E_TEST_DIR/build.log" 2>&1 || fail "cannot build the test screensavers, see $E2E_TEST_DIR/build.log"
 build_stars() {
-  "$SAVERPACK" build -o "$E2E_TEST_DIR/$1" --arch "$arch" --stub "$SETUP_EXE" --screensaver "$2" \
+  "$SAVERPACK" build --screensaver-folder installation -o "$E2E_TEST_DIR/$1" --arch "$arch" --stub "$SETUP_EXE" --screensaver "$2" \
     --title "Star Field" --uninstall-entry --version 1.0 --publisher "Example Screensavers" \
     --remove-on-uninstall '%APPDATA%\Star Field' \
     2>"$E2E_TEST_DIR/$1.err" || fail "building $1 failed: $(cat "$E2E_TEST_DIR/$1.err")"
@@ -126,7 +126,7 @@ drop_prefix stars-dll
 
 # The example package and its winget manifest.
 example=$E2E_TEST_DIR/Aurora-setup.exe
-"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$example" --arch "$arch" \
+"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" --screensaver-folder installation -o "$example" --arch "$arch" \
   --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" || fail "building the example failed"
 mkdir -p "$E2E_TEST_DIR/manifest-1.0"
 "$SAVERPACK" winget "$example" --id Example.Aurora --url https://example.org/Aurora-setup.exe \
@@ -136,7 +136,7 @@ mkdir -p "$E2E_TEST_DIR/manifest-1.0"
 # signed with an RSA key (the throwaway CA given with --ca): every signed
 # part verifies.
 newer=$E2E_TEST_DIR/Aurora-1.1-setup.exe
-"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$newer" --arch "$arch" --version 1.1 \
+"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" --screensaver-folder installation -o "$newer" --arch "$arch" --version 1.1 \
   --stub "$SETUP_EXE" --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" --sign "$SIGN_COMMAND" \
   >/dev/null || fail "building 1.1 failed"
 check_eq 1 "$(run_check version "$newer" --manifest "$E2E_TEST_DIR/manifest-1.0" --json \

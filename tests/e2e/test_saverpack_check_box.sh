@@ -32,7 +32,7 @@ if ! grep -qa 'ScrSetupStub:' "$hostile"; then
   printf '%s\0' "$marker" >>"$hostile"
 fi
 package=$E2E_TEST_DIR/hostile-setup.exe
-"$SAVERPACK" build -o "$package" --stub "$hostile" --screensaver "$PROBE_SCR" --title Hostile \
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$hostile" --screensaver "$PROBE_SCR" --title Hostile \
   --uninstall-entry --version 1.0 --publisher "Example Screensavers" || fail "building the package failed"
 
 # The processes of a check run with TMPDIR=FOLDER or --keep FOLDER (not the

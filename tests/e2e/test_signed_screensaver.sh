@@ -42,7 +42,7 @@ mkdir -p "$(dirname "$by_hand")"
 osslsigncode sign -certs "$SIGNING_KEYS/signer.pem" -key "$SIGNING_KEYS/signer.key" -in "$PROBE_SCR" \
   -out "$by_hand" >>"$E2E_TEST_DIR/sign.log" 2>&1 || fail "signing by hand failed, see sign.log"
 presigned=$E2E_TEST_DIR/Presigned-setup.exe
-"$SAVERPACK" build -o "$presigned" --stub "$SETUP_EXE" --screensaver "$by_hand" --title Presigned \
+"$SAVERPACK" build --screensaver-folder installation -o "$presigned" --stub "$SETUP_EXE" --screensaver "$by_hand" --title Presigned \
   --sign "$ECC_SIGN_COMMAND" 2>"$E2E_TEST_DIR/presigned.err" >/dev/null || fail "build of a signed screensaver failed"
 check 'grep -qF "already carries a signature; packed as it is" "$E2E_TEST_DIR/presigned.err"' \
   "the build says the screensaver is packed as it is ($(cat "$E2E_TEST_DIR/presigned.err"))"
@@ -57,7 +57,7 @@ mkdir -p "$(dirname "$broken")"
 cp "$by_hand" "$broken"
 flip_byte "$broken" 2000
 package=$E2E_TEST_DIR/Broken-setup.exe
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$broken" --title Broken >/dev/null ||
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$broken" --title Broken >/dev/null ||
   fail "build of the changed screensaver failed"
 status=0
 report=$("$SAVERPACK" inspect --verify "$package" 2>&1) || status=$?

@@ -37,7 +37,7 @@ check 'verifies "$copy"' "the temporary copy verifies"
 # A name the rule rewrites, where the rule applies and where it does not.
 cp "$PROBE_SCR" "$E2E_TEST_DIR/Aurora Borealis.scr"
 long=$E2E_TEST_DIR/Borealis-setup.exe
-"$SAVERPACK" build -o "$long" --stub "$SETUP_EXE" --screensaver "$E2E_TEST_DIR/Aurora Borealis.scr" \
+"$SAVERPACK" build --screensaver-folder installation -o "$long" --stub "$SETUP_EXE" --screensaver "$E2E_TEST_DIR/Aurora Borealis.scr" \
   --title Borealis --sign "$SIGN_COMMAND" >/dev/null || fail "saverpack build --sign failed"
 for entry in "win98|Aurora Borealis" "win7|Aurora_B"; do
   IFS='|' read -r version name <<<"$entry"
@@ -77,7 +77,7 @@ done
 # texts where no table is written in the code page (pl_PL, 1250).
 source "$here/lib/code_pages.sh"
 tables=$E2E_TEST_DIR/Tables-setup.exe
-"$SAVERPACK" build -o "$tables" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Tables \
+"$SAVERPACK" build --screensaver-folder installation -o "$tables" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Tables \
   --language de,fr --sign "$SIGN_COMMAND" >/dev/null || fail "saverpack build --sign failed"
 for locale in fr_FR pl_PL; do
   use_locale "$locale"

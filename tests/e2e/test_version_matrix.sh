@@ -17,7 +17,7 @@ long_name='Aurora Borealis.scr'
 short_name='Aurora_B.scr'
 cp "$PROBE_SCR" "$E2E_TEST_DIR/$long_name"
 package=$E2E_TEST_DIR/Borealis-setup.exe
-"$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$E2E_TEST_DIR/$long_name" \
+"$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$E2E_TEST_DIR/$long_name" \
   --title Aurora >/dev/null || fail "saverpack build failed"
 os_version=$(build_helper os_version)
 

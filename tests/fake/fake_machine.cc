@@ -140,6 +140,8 @@ class FakeFile : public File {
 FakeFileSystem::FakeFileSystem() {
   AddFolder(temp_folder);
   AddFolder(windows_folder);
+  AddFolder(system_folder);
+  AddFolder("C:\\Windows\\SysWOW64");
 }
 
 std::string FakeFileSystem::Absolute(const std::string& path) const {

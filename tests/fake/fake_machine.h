@@ -74,6 +74,9 @@ class FakeFileSystem : public FileSystem {
   std::string program_path = "C:\\Downloads\\setup.exe";
   std::string temp_folder = "C:\\Users\\Tester\\AppData\\Local\\Temp\\";
   std::string windows_folder = "C:\\Windows";
+  std::string system_folder = "C:\\Windows\\System32";
+  // Set for a 32-bit program on 64-bit Windows ("C:\\Windows\\SysWOW64").
+  std::string wow64_system_folder;
   std::string current_folder = "C:\\Users\\Tester\\";
   std::function<std::string(const std::string&)> short_path;
   // The system's lead-byte test: paths are split into characters, so the
@@ -110,6 +113,8 @@ class FakeFileSystem : public FileSystem {
   bool DeleteAtRestart(const std::string& path) override;
   std::string TempFolder() override { return temp_folder; }
   std::string WindowsFolder() override { return windows_folder; }
+  std::string SystemFolder() override { return system_folder; }
+  std::string Wow64SystemFolder() override { return wow64_system_folder; }
   std::string FullPath(const std::string& path) override;
   std::string ShortPath(const std::string& path) override;
   std::string LongPath(const std::string& path) override;

@@ -20,6 +20,7 @@ struct PackageBuilder {
   SetupRecord record = EmptyRecord();
   std::string_view signature = SetupSignature();
   InstallScope scope = InstallScope::kMachine;  // written into the check block
+  ScreensaverFolder screensaver_folder = ScreensaverFolder::kInstallation;  // likewise
   PayloadCoding coding;  // the check block's Payload field; stored by default
 
   PackageBuilder() {
@@ -65,6 +66,7 @@ struct PackageBuilder {
                      Crc32(0, payload.data(), payload.size()), Crc32(0, tail.data(), tail.size()),
                      facts, scope};
     block.payload = coding;
+    block.screensaver_folder = screensaver_folder;
     // The fake stub has no PE header, so its bytes count as they are.
     if (MarksCheckBlock(final_record)) block.stub_crc = Crc32(0, stub.data(), stub.size());
     return EncodeCheckBlock(block, nullptr).value();

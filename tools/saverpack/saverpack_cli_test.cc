@@ -417,6 +417,7 @@ TEST_F(SaverpackCliTest, BuiltPackageReadsBackThroughTheCore) {
        .payload_crc = Crc(testing::ReadFile(screensaver_)),
        .tail_crc = Crc(tail),
        .facts = {},
+       .screensaver_folder = scrsetup::ScreensaverFolder::kSystem,
        .stub_crc = Crc(testing::ReadFile(stub_))},
       nullptr);
   ASSERT_TRUE(check);

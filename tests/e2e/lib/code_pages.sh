@@ -81,7 +81,7 @@ localized_round_trip() {
   cp "$PROBE_SCR" "$dir/$L_FILE"
   printf '%s\n' "$L_README" >"$dir/readme.txt"
   printf '%s\n' "$L_LICENSE" >"$dir/license.txt"
-  "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$dir/$L_FILE" \
+  "$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$dir/$L_FILE" \
     --title "$L_TITLE" --readme "$dir/readme.txt" --license "$dir/license.txt" \
     --language "$L_CODE" --codepage "$L_CODEPAGE" --uninstall-entry --program-group \
     --desktop-shortcut || fail "saverpack build failed"
@@ -159,7 +159,7 @@ captions_fit_every_language() {
   : >"$dir/measured.txt"
   while read -r code locale cp; do
     local package=$dir/setup-$code.exe handle wizard caption next install finish
-    "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" \
+    "$SAVERPACK" build --screensaver-folder installation -o "$package" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" \
       --title Aurora --readme "$dir/readme.txt" --license "$dir/license.txt" \
       --language "$code" --codepage "$cp" >>"$dir/build.log" 2>&1 ||
       fail "saverpack build for $code failed, see $dir/build.log"

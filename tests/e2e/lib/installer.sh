@@ -1,12 +1,22 @@
 # Helpers for the installer's end-to-end tests, on top of lib/wine.sh.
 # Source after e2e_begin.
 
+# The packages below keep the screensaver in the installation folder, where
+# the tests that are about something else look for it, unless the extra
+# options choose (--screensaver-folder system: test_system_folder.sh).
+# Prints the option for the extra options ARGS...
+installation_folder_unless_chosen() {
+  [[ " $* " == *" --screensaver-folder "* ]] || printf '%s\n' --screensaver-folder installation
+}
+
 # Builds a package of the probe screensaver with the example texts into
 # "$E2E_TEST_DIR/NAME" and prints its path. Extra saverpack options follow.
 pack_probe() {
-  local out=$E2E_TEST_DIR/$1
+  local out=$E2E_TEST_DIR/$1 folder
   shift
+  mapfile -t folder < <(installation_folder_unless_chosen "$@")
   "$SAVERPACK" build -o "$out" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Aurora \
+    "${folder[@]}" \
     --readme "$EXAMPLES_DIR/readme.txt" --license "$EXAMPLES_DIR/license.txt" \
     --uninstall-entry --program-group --desktop-shortcut "$@" || fail "saverpack build failed"
   echo "$out"
@@ -16,9 +26,11 @@ pack_probe() {
 # language texts, into "$E2E_TEST_DIR/NAME" and prints its path. Its wizard
 # opens on the Directory page. Extra saverpack options follow.
 pack_probe_bare() {
-  local out=$E2E_TEST_DIR/$1
+  local out=$E2E_TEST_DIR/$1 folder
   shift
+  mapfile -t folder < <(installation_folder_unless_chosen "$@")
   "$SAVERPACK" build -o "$out" --stub "$SETUP_EXE" --screensaver "$PROBE_SCR" --title Aurora \
+    "${folder[@]}" \
     --uninstall-entry --program-group --desktop-shortcut "$@" || fail "saverpack build failed"
   echo "$out"
 }
@@ -220,12 +232,14 @@ log_probe_runs() {
 # prints its path. The screensaver itself is "$E2E_TEST_DIR/big/probe.scr".
 # Extra saverpack options follow.
 pack_big_probe() {
-  local out=$E2E_TEST_DIR/$1 size=$2 scr=$E2E_TEST_DIR/big/probe.scr
+  local out=$E2E_TEST_DIR/$1 size=$2 scr=$E2E_TEST_DIR/big/probe.scr folder
   shift 2
   mkdir -p "$E2E_TEST_DIR/big"
   cp "$PROBE_SCR" "$scr"
   head -c $((size - $(stat -c %s "$PROBE_SCR"))) /dev/urandom >>"$scr"
+  mapfile -t folder < <(installation_folder_unless_chosen "$@")
   "$SAVERPACK" build -o "$out" --stub "$SETUP_EXE" --screensaver "$scr" --title Aurora \
+    "${folder[@]}" \
     --uninstall-entry --program-group --desktop-shortcut "$@" || fail "saverpack build failed"
   echo "$out"
 }

@@ -93,7 +93,8 @@ void CheckSignatures(scrsetup::File& file, PackageReport& report) {
       scrsetup::DecodeSignatureStore(report.check.signature_store);
   if (!entries) return;
   const std::vector<UninstallerVariant> variants =
-      UninstallerVariants(file, report.package_end, report.record, std::nullopt)
+      UninstallerVariants(file, report.package_end, report.record, std::nullopt,
+                          report.check.block.screensaver_folder)
           .value_or(std::vector<UninstallerVariant>{});
   std::vector<std::optional<std::string>> uninstallers;
   for (const UninstallerVariant& variant : variants) {

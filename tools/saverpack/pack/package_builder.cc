@@ -532,7 +532,8 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
     // uninstallers it writes, signed by --sign.
     const int64_t package_end = stub.PackagedSize() + record.PayloadSize;
     const std::optional<std::vector<UninstallerVariant>> variants =
-        UninstallerVariants(*written, package_end, record, code_page.number());
+        UninstallerVariants(*written, package_end, record, code_page.number(),
+                            check.screensaver_folder);
     if (!variants) {
       return BadInput("--sign: cannot read the package being written back: " +
                       SystemErrorText());

@@ -51,9 +51,10 @@ TEST(SaverpackBuilderTest, BuiltPackageReadsBackThroughTheCore) {
   auto location = scrsetup::LocatePackage(*file);
   ASSERT_TRUE(location);
   EXPECT_EQ(location->kind, scrsetup::PackageKind::kSetup);
-  // The check block follows, with no facts: its 24 fixed bytes, the stub's
-  // CRC field and its own CRC.
-  EXPECT_EQ(location->PackageEnd + 36, file->Size());
+  // The check block follows, with no facts: its 24 fixed bytes, the
+  // screensaver's folder (the system folder, the default, which the stub
+  // can install to), the stub's CRC field and its own CRC.
+  EXPECT_EQ(location->PackageEnd + 46, file->Size());
   SetupRecord record;
   ASSERT_TRUE(scrsetup::ReadRecord(*file, location->PackageEnd, record));
   EXPECT_EQ(scrsetup::FieldText(record.ScreensaverFile), "Aurora.scr");
@@ -105,7 +106,7 @@ TEST(SaverpackBuilderTest, CheckBlockIsWrittenByteExact) {
   EXPECT_EQ(package.substr(signature_start, 10), "Vornex.sig");
   std::string expected = "SCRcheck";
   Put(expected, 1, 2);
-  Put(expected, 24 + (4 + 3) + (4 + 4) + (4 + 1) + (4 + 4) + 4, 2);
+  Put(expected, 24 + (4 + 3) + (4 + 4) + (4 + 1) + (4 + 6) + (4 + 4) + 4, 2);
   Put(expected, 5 + 4 + 936, 4);  // PayloadSize - 10
   Put(expected, Crc("saver"), 4);
   Put(expected, Crc(package.substr(tail_start, 4 + 936)), 4);
@@ -113,6 +114,7 @@ TEST(SaverpackBuilderTest, CheckBlockIsWrittenByteExact) {
   expected += std::string("\x01\x00\x03\x00", 4) + "1.0";
   expected += std::string("\x02\x00\x04\x00", 4) + "Caf\xe9";
   expected += std::string("\x03\x00\x01\x00", 4) + "h";
+  expected += std::string("\x08\x00\x06\x00", 4) + "system";
   expected += std::string("\x07\x00\x04\x00", 4);
   Put(expected, Crc(stub), 4);  // the PeImage's checksum and certificate entry are zero
   Put(expected, Crc(expected), 4);

@@ -40,7 +40,7 @@ class MemoryFile : public scrsetup::File {
 
 std::optional<std::vector<UninstallerVariant>> UninstallerVariants(
     scrsetup::File& package, int64_t package_end, const scrsetup::SetupRecord& record,
-    std::optional<int> code_page) {
+    std::optional<int> code_page, scrsetup::ScreensaverFolder folder) {
   const std::optional<std::string> language_text =
       scrsetup::ReadLanguageText(package, package_end, record);
   if (!language_text) return std::nullopt;
@@ -62,6 +62,15 @@ std::optional<std::vector<UninstallerVariant>> UninstallerVariants(
       } else if (language > 1) {
         variant.label += ", table " + std::to_string(language);
       }
+      variants.push_back(std::move(variant));
+    }
+  }
+  if (folder == scrsetup::ScreensaverFolder::kSystem) {
+    const size_t beside = variants.size();
+    for (size_t i = 0; i < beside; ++i) {
+      UninstallerVariant variant = variants[i];
+      variant.record.SystemFolderMark = scrsetup::kScreensaverInSystemFolder;
+      variant.label += ", system folder";
       variants.push_back(std::move(variant));
     }
   }

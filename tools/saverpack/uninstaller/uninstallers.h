@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "package/check_block.h"
 #include "package/setup_record.h"
 #include "platform/file_system.h"
 
@@ -17,7 +18,8 @@ namespace saverpack {
 // One uninstaller the installer may write from a package: its record and
 // how a report names it ("as built", "short name", with the language table
 // it records after a comma when the package has several: "as built, table
-// 2", "short name, English").
+// 2", "short name, English"; ", system folder" ends the label of one whose
+// screensaver went into the system folder).
 struct UninstallerVariant {
   scrsetup::SetupRecord record;
   std::string label;
@@ -28,10 +30,13 @@ struct UninstallerVariant {
 // `code_page` (none: bytes as they are): `record` itself first and, when
 // the rule changes it, the record after the short-name rule; each once for
 // every language table the run may record (lang/language_choice.h) when
-// the package has several. nullopt when the language block cannot be read.
+// the package has several; and, when the package asks for the system
+// folder (`folder`), each once more with the record's SystemFolderMark set,
+// as an installation that may write there makes it. nullopt when the
+// language block cannot be read.
 std::optional<std::vector<UninstallerVariant>> UninstallerVariants(
     scrsetup::File& package, int64_t package_end, const scrsetup::SetupRecord& record,
-    std::optional<int> code_page);
+    std::optional<int> code_page, scrsetup::ScreensaverFolder folder);
 
 // The bytes of the uninstaller the installer writes from the package in
 // `package` ending at `package_end` with `record` in memory, unsigned;
