@@ -35,7 +35,9 @@
 
 namespace scrsetup {
 
-inline constexpr std::string_view kLeftoversHeading = "ScrSetup leftovers";
+// An array, not a literal: every file that names it shares one copy.
+inline constexpr char kLeftoversHeadingText[] = "ScrSetup leftovers";
+inline constexpr std::string_view kLeftoversHeading = kLeftoversHeadingText;
 inline constexpr std::string_view kLeftoverKey = "Remove";
 inline constexpr size_t kMaxLeftovers = 32;
 inline constexpr size_t kMaxLeftoverLength = 200;

@@ -206,7 +206,9 @@ RECT Win32WizardWindow::BoxOf(const Box& box) const {
 }
 
 RECT Win32WizardWindow::PaneBox(Pane pane) const {
-  return BoxOf(pane == Pane::kBand ? Box{0, 0, kClientWidth, kBandHeight} : kNotebookBox);
+  // Static: a temporary box would be copied from writable data.
+  static constexpr Box kBandBox{0, 0, kClientWidth, kBandHeight};
+  return BoxOf(pane == Pane::kBand ? kBandBox : kNotebookBox);
 }
 
 HFONT Win32WizardWindow::FontOf(Control control, const WizardResources& resources) const {
