@@ -2,7 +2,8 @@
 # A quiet removal and a quiet reinstallation started at once, several
 # times over. Whichever runs first, the title's lock keeps them apart and the
 # removal's temporary copy deletes only the uninstaller it was started for:
-# each run ends with 0 or 2, and once the copy is done an uninstall entry,
+# each run ends with 0 or 2 (a removal that started as its file was being
+# replaced, with 1), and once the copy is done an uninstall entry,
 # where there is one, names an uninstaller and a screensaver that are there;
 # where there is none, no screensaver is left.
 set -euo pipefail
@@ -36,10 +37,17 @@ for round in 1 2 3 4; do
   old="$folder/uninstall probe.exe"
   removal=$(wine_run_bg "$folder_win\\uninstall probe.exe" -quiet)
   reinstallation=$(wine_run_bg "$package" -quiet)
-  codes="$(wine_wait "$removal") $(wine_wait "$reinstallation")"
-  for code in $codes; do
-    check '[[ $code == 0 || $code == 2 ]]' "round $round: exit codes 0 or 2 (got $codes)"
-  done
+  removal_code=$(wine_wait "$removal")
+  reinstallation_code=$(wine_wait "$reinstallation")
+  codes="$removal_code $reinstallation_code"
+  # The reinstallation moves the old uninstaller aside before its new one
+  # takes the name: a removal started in that moment finds no program to
+  # start, or no package to read, and ends with 1; what is left must be
+  # whole all the same (checked below).
+  check '[[ $removal_code == 0 || $removal_code == 1 || $removal_code == 2 ]]' \
+    "round $round: the removal ends with 0, 1 or 2 (got $codes)"
+  check '[[ $reinstallation_code == 0 || $reinstallation_code == 2 ]]' \
+    "round $round: the reinstallation ends with 0 or 2 (got $codes)"
   wait_until "$E2E_TIMEOUT" settled "$old" || fail "round $round: the old uninstaller is never settled"
   sleep 2  # the copy, if it still runs, ends
   named=$(entry_uninstaller)
