@@ -36,7 +36,10 @@ bool Win32Session::IsAdministrator() {
 
 bool Win32Session::IsLocalSystem() {
   HANDLE opened = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  // (HANDLE)-1 is the process's own pseudo handle, the documented constant
+  // GetCurrentProcess returns: no import spent on asking for it.
+  HANDLE self = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-1));
+  if (!OpenProcessToken(self, TOKEN_QUERY, &opened)) return false;
   const ScopedKernelHandle token(opened);
   union {
     TOKEN_USER user;

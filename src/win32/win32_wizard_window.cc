@@ -375,11 +375,14 @@ void Win32WizardWindow::SetText(Control control, const std::string& text) {
 std::string Win32WizardWindow::Text(Control control) {
   HWND handle = Handle(control);
   if (!handle) return std::string();
-  const int length = GetWindowTextLengthA(handle);
+  // The controls are the stub's own, so their messages answer what
+  // GetWindowTextLengthA and GetWindowTextA would, without two imports.
+  const int length = static_cast<int>(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
   if (length <= 0) return std::string();
   std::string text(static_cast<size_t>(length), '\0');
-  // The string's terminating NUL gives room for the one GetWindowTextA writes.
-  const int copied = GetWindowTextA(handle, text.data(), length + 1);
+  // The string's terminating NUL gives room for the one WM_GETTEXT writes.
+  const int copied = static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(length + 1),
+                                                   reinterpret_cast<LPARAM>(text.data())));
   text.resize(static_cast<size_t>(std::clamp(copied, 0, length)));
   return text;
 }
@@ -800,7 +803,7 @@ void Win32WizardWindow::PaintButton(const NMCUSTOMDRAW& draw) {
   InflateRect(&box, -frame, -frame);
   FillRect(dc, &box, fill.get());
   char text[64] = "";
-  GetWindowTextA(button, text, sizeof(text));
+  SendMessageA(button, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
   SelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColourRef(enabled ? colours_.button_text : colours_.disabled_text));
