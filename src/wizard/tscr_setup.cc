@@ -86,7 +86,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;  // says what
   // A name Windows cannot hold, or one that climbs out of its folder, is
   // damage, whoever built the package.
-  if (!RecordNamesSound(record_, platform_.system)) return Damaged("names");
+  if (FindRecordNameFault(record_, platform_.system)) return Damaged("names");
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.
