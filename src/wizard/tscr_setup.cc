@@ -322,8 +322,12 @@ void TSCRSetup::EscapePressed() {
 }
 
 void TSCRSetup::EnterPressed(Control focused) {
-  const Control button = ButtonEnterPresses(focused);
+  const Control button = EnterClicks(focused);
   if (button == focused || window_->CanClick(button)) ClickButton(button);
+}
+
+void TSCRSetup::SpacePressed(Control focused) {
+  if (SpaceClicks(focused)) ClickButton(focused);
 }
 
 void TSCRSetup::ClickButton(Control button) {
@@ -339,6 +343,9 @@ void TSCRSetup::ClickButton(Control button) {
       break;
     case Control::btnBrowse:
       btnBrowseClick();
+      break;
+    case Control::Link:
+      LinkClick();
       break;
     default:
       break;

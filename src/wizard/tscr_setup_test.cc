@@ -464,6 +464,33 @@ TEST(TSCRSetupKeys, EnterClicksTheFocusedButtonElseTheDefault) {
   EXPECT_TRUE(run.window().closed);
 }
 
+// Enter or Space on the focused link opens it as a click does; Space
+// elsewhere clicks nothing (the controls take it themselves), and Enter on
+// the link never clicks the default button.
+TEST(TSCRSetupKeys, EnterAndSpaceOpenTheFocusedLink) {
+  PackageBuilder package;
+  SetFieldText(package.record.WebAddress, "https://example.org/aurora", true);
+  FakeMachine machine;
+  WizardRun run(machine, package.Bytes());
+  ASSERT_EQ(run.setup().page(), kDirectoryPage);
+  for (Control other : {Control::edDirectory, Control::btnNext, Control::btnBrowse}) {
+    run.window().focused = other;
+    run.window().PressSpace();
+  }
+  EXPECT_TRUE(machine.shell.requests.empty());
+  EXPECT_TRUE(machine.shell.browse_calls.empty());
+  EXPECT_EQ(run.setup().page(), kDirectoryPage);
+  run.window().focused = Control::Link;
+  run.window().PressEnter();
+  run.window().PressSpace();
+  ASSERT_EQ(machine.shell.requests.size(), 2u);
+  for (const auto& request : machine.shell.requests) {
+    EXPECT_EQ(request.file, "https://example.org/aurora");
+    EXPECT_EQ(request.owner, ShellOwner::kWizard);
+  }
+  EXPECT_EQ(run.setup().page(), kDirectoryPage);  // Install was not pressed
+}
+
 TEST(TSCRSetupPages, APreviewWithAReadmeReachesTheReadmePage) {
   PackageBuilder package;
   package.readme = "Read me";
