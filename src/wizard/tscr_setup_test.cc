@@ -200,6 +200,26 @@ TEST(TSCRSetupLoading, ARewrittenNameThatNoLongerFitsIsADamagedPackage) {
   EXPECT_EQ(machine.dialogs.shown[0].text, kCorrupted);
 }
 
+// The titles inspect lists as problems (saverpack_cli_test.cc) are the
+// ones the installer refuses as a damaged package, by the same judgement.
+TEST(TSCRSetupLoading, ANameWindowsRefusesIsADamagedPackage) {
+  const struct {
+    const char* title;
+    bool damaged;
+  } cases[] = {{"..", true}, {"CON", true}, {"Au*ra", true}, {"Aurora.", true}, {"Aurora", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PackageBuilder package;
+    ASSERT_TRUE(SetFieldText(package.record.Title, c.title, true));
+    FakeMachine machine;
+    WizardRun run(machine, package.Bytes());
+    const bool refused =
+        machine.dialogs.shown.size() == 1 && machine.dialogs.shown[0].text == kCorrupted;
+    EXPECT_EQ(refused, c.damaged);
+    EXPECT_EQ(run.setup().page() == kDirectoryPage, !c.damaged);  // the sound one is shown
+  }
+}
+
 TEST(TSCRSetupLoading, UnopenableOwnFileIsReportedWithItsPath) {
   FakeMachine machine;
   machine.files.program_path = "C:\\Gone\\setup.exe";
