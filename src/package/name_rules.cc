@@ -1,5 +1,6 @@
 #include "package/name_rules.h"
 
+#include <algorithm>
 #include <array>
 
 #include "lang/text.h"
@@ -27,10 +28,11 @@ bool IsReservedDeviceName(std::string_view name) {
   return false;
 }
 
-// What is wrong with one name, found without building any text (the
-// installer only needs to know that something is).
+// What is wrong with one name, found without building any text.
 struct NameFault {
-  enum Kind { kEmpty, kDotComponent, kCharacter, kTrailing, kReserved } kind;
+  using Kind = RecordNameFault::Kind;
+  using enum RecordNameFault::Kind;
+  Kind kind;
   std::string_view name;  // the name or component at fault
   char character = 0;     // kCharacter: the character; kTrailing: '.' or ' '
 };
@@ -112,17 +114,17 @@ std::string CharacterName(char c) {
   return "'" + std::string(1, c) + "'";
 }
 
-std::string FaultText(const NameFault& fault) {
-  const std::string name(fault.name);
-  switch (fault.kind) {
+std::string FaultText(RecordNameFault::Kind kind, std::string_view at_fault, char character) {
+  const std::string name(at_fault);
+  switch (kind) {
     case NameFault::kEmpty:
       return "is empty";
     case NameFault::kDotComponent:
       return "has a '" + name + "' component, which leaves the folder it names";
     case NameFault::kCharacter:
-      return "holds " + CharacterName(fault.character) + ", which Windows does not allow in a name";
+      return "holds " + CharacterName(character) + ", which Windows does not allow in a name";
     case NameFault::kTrailing:
-      return "'" + name + "' ends in a " + (fault.character == '.' ? "dot" : "space") +
+      return "'" + name + "' ends in a " + (character == '.' ? "dot" : "space") +
              ", which Windows drops from a name";
     case NameFault::kReserved:
       return "'" + name + "' is a device name Windows reserves";
@@ -130,20 +132,32 @@ std::string FaultText(const NameFault& fault) {
   return {};
 }
 
-// Each name a record gives Windows, with the field that holds it.
+// Each name a record gives Windows, with the field that holds it; the
+// texts are views of the record's own bytes (FieldText, CountedText).
 struct RecordName {
   std::string_view field;
-  std::string text;
+  std::string_view text;
   NameUse use;
 };
 
+template <size_t N>
+std::string_view FieldView(const char (&field)[N]) {
+  size_t length = 0;
+  while (length < N && field[length] != '\0') ++length;
+  return {field, length};
+}
+
+std::string_view CountedView(const CountedString& field) {
+  return {field.text, std::min<size_t>(field.length, CountedString::kCapacity)};
+}
+
 std::array<RecordName, 4> RecordNames(const SetupRecord& record, LeadByteTest& lead_bytes) {
-  const std::string file = FieldText(record.ScreensaverFile);
   return {{
-      {"Title", FieldText(record.Title), NameUse::kTitle},
-      {"ScreensaverFile", std::string(PathRules(lead_bytes).FileNamePart(file)), NameUse::kFileName},
-      {"DefaultFolder", CountedText(record.DefaultFolder), NameUse::kFolder},
-      {"DefaultSubfolder", CountedText(record.DefaultSubfolder), NameUse::kSubfolder},
+      {"Title", FieldView(record.Title), NameUse::kTitle},
+      {"ScreensaverFile", PathRules(lead_bytes).FileNamePart(FieldView(record.ScreensaverFile)),
+       NameUse::kFileName},
+      {"DefaultFolder", CountedView(record.DefaultFolder), NameUse::kFolder},
+      {"DefaultSubfolder", CountedView(record.DefaultSubfolder), NameUse::kSubfolder},
   }};
 }
 
@@ -162,27 +176,25 @@ std::optional<std::string> NameProblem(std::string_view text, NameUse use,
                                        LeadByteTest& lead_bytes) {
   const std::optional<NameFault> fault = FindNameFault(text, use, lead_bytes);
   if (!fault) return std::nullopt;
-  return FaultText(*fault);
+  return FaultText(fault->kind, fault->name, fault->character);
 }
 
 bool NameSound(std::string_view text, NameUse use, LeadByteTest& lead_bytes) {
   return !FindNameFault(text, use, lead_bytes);
 }
 
-bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes) {
+std::optional<RecordNameFault> FindRecordNameFault(const SetupRecord& record,
+                                                   LeadByteTest& lead_bytes) {
   for (const RecordName& name : RecordNames(record, lead_bytes)) {
-    if (FindNameFault(name.text, name.use, lead_bytes)) return false;
-  }
-  return true;
-}
-
-std::optional<std::string> RecordNameProblem(const SetupRecord& record, LeadByteTest& lead_bytes) {
-  for (const RecordName& name : RecordNames(record, lead_bytes)) {
-    if (auto problem = NameProblem(name.text, name.use, lead_bytes)) {
-      return std::string(name.field) + ": " + *problem;
+    if (auto fault = FindNameFault(name.text, name.use, lead_bytes)) {
+      return RecordNameFault{name.field, fault->kind, fault->name, fault->character};
     }
   }
   return std::nullopt;
+}
+
+std::string RecordNameFaultText(const RecordNameFault& fault) {
+  return std::string(fault.field) + ": " + FaultText(fault.kind, fault.name, fault.character);
 }
 
 }  // namespace scrsetup

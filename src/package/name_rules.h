@@ -18,6 +18,7 @@
 // a double-byte character is never taken for "\" or "|".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,14 +46,26 @@ enum class NameUse {
 // Whether `text` can serve as `use`: NameProblem without its text.
 [[nodiscard]] bool NameSound(std::string_view text, NameUse use, LeadByteTest& lead_bytes);
 
-// Whether every name of `record` keeps the rules; the installer's test,
-// which builds no text.
-[[nodiscard]] bool RecordNamesSound(const SetupRecord& record, LeadByteTest& lead_bytes);
+// A name of a record that breaks the rules: the field that holds it and
+// what is wrong, found without building any text (the installer only needs
+// to know that something is).
+struct RecordNameFault {
+  enum Kind : uint8_t { kEmpty, kDotComponent, kCharacter, kTrailing, kReserved };
+  std::string_view field;  // "Title", "ScreensaverFile", "DefaultFolder", "DefaultSubfolder"
+  Kind kind;
+  std::string_view name;  // the name, or the folder's component, at fault: in the record
+  char character = 0;     // kCharacter: the character; kTrailing: '.' or ' '
+};
 
-// The first name of `record` that breaks the rules, as "Title: why";
-// the screensaver's file name is judged by its file-name part, as the
-// installer uses only that. nullopt when all are sound.
-[[nodiscard]] std::optional<std::string> RecordNameProblem(const SetupRecord& record,
-                                                           LeadByteTest& lead_bytes);
+// The first name of `record` that breaks the rules (its name a view of
+// `record`'s bytes); nullopt when all keep them. The screensaver's file name is judged by its file-name part, as
+// the installer uses only that. The one judgement of a record's names: the
+// installer refuses a record with a fault as damaged, inspect lists it as a
+// problem and saverpack build refuses to write it.
+[[nodiscard]] std::optional<RecordNameFault> FindRecordNameFault(const SetupRecord& record,
+                                                                 LeadByteTest& lead_bytes);
+
+// `fault` in words, as "Title: why".
+[[nodiscard]] std::string RecordNameFaultText(const RecordNameFault& fault);
 
 }  // namespace scrsetup

@@ -73,13 +73,17 @@ TEST(NameRules, ARecordIsJudgedByEachNameItGivesWindows) {
   SetFieldText(record.ScreensaverFile, "C:\\Build\\Aurora.scr", true);  // only the name is used
   SetCountedText(record.DefaultFolder, "<Program Files>");
   SetCountedText(record.DefaultSubfolder, "Aurora");
-  EXPECT_EQ(RecordNameProblem(record, western), std::nullopt);
+  EXPECT_EQ(FindRecordNameFault(record, western), std::nullopt);
   SetCountedText(record.DefaultSubfolder, "..\\..");
-  EXPECT_EQ(RecordNameProblem(record, western),
+  std::optional<RecordNameFault> fault = FindRecordNameFault(record, western);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(RecordNameFaultText(*fault),
             "DefaultSubfolder: has a '..' component, which leaves the folder it names");
   SetCountedText(record.DefaultSubfolder, "");
   SetFieldText(record.Title, "", true);
-  EXPECT_EQ(RecordNameProblem(record, western), "Title: is empty");
+  fault = FindRecordNameFault(record, western);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(RecordNameFaultText(*fault), "Title: is empty");
 }
 
 }  // namespace

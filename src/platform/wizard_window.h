@@ -100,6 +100,8 @@ class WizardEvents {
   virtual void EscapePressed() = 0;
   // Enter on `focused`, a control that does not take Enter itself.
   virtual void EnterPressed(Control focused) = 0;
+  // Space on `focused`, a control that takes no keys itself (the link).
+  virtual void SpacePressed(Control focused) = 0;
 };
 
 class WizardWindow {

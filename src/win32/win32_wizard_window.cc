@@ -31,11 +31,13 @@ struct WindowKind {
 };
 
 // By ControlKind. Radio buttons get their tab stop from SyncRadioTabStops;
-// buttons notify when they get the focus (BS_NOTIFY), as edit boxes do.
+// buttons notify when they get the focus (BS_NOTIFY), as edit boxes do, and
+// the link as LinkProc makes it.
 constexpr WindowKind kWindowKinds[] = {
     /* kLabel */ {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0},
     /* kWrappedLabel */ {"STATIC", SS_LEFT | SS_NOPREFIX, 0},
-    /* kLink */ {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY, 0},
+    /* kLink */
+    {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY | WS_TABSTOP, 0},
     /* kButton */ {"BUTTON", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0},
     /* kRadioButton */ {"BUTTON", BS_AUTORADIOBUTTON | BS_NOTIFY, 0},
     /* kEdit */ {"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE},
@@ -83,9 +85,33 @@ LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wparam, LPARAM lparam)
   return result & ~DLGC_HASSETSEL;
 }
 
-void KeepTextUnselectedOnEntry(HWND memo) {
-  SetWindowLongPtrA(memo, GWLP_USERDATA, GetWindowLongPtrA(memo, GWLP_WNDPROC));
-  SetWindowLongPtrA(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MemoProc));
+// The link is a tab stop: while it has the focus it shows the focus
+// rectangle around its text, and it reports getting the focus as a button
+// does (Enter then opens it, not the default button). The keys that open
+// it are the window's (TranslateDialogKeys).
+LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto static_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(link, GWLP_USERDATA));
+  if (message == WM_PAINT && !wparam) {  // the text into the painted area, then the rectangle
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(link, &paint);
+    CallWindowProcA(static_proc, link, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RECT box;
+    if (GetFocus() == link && GetClientRect(link, &box)) DrawFocusRect(dc, &box);
+    EndPaint(link, &paint);
+    return 0;
+  }
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(link, nullptr, TRUE);
+  if (message == WM_SETFOCUS) {
+    SendMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), BN_SETFOCUS),
+                 reinterpret_cast<LPARAM>(link));
+  }
+  return CallWindowProcA(static_proc, link, message, wparam, lparam);
+}
+
+// Puts `proc` before the control's own procedure, kept in GWLP_USERDATA.
+void Subclass(HWND control, WNDPROC proc) {
+  SetWindowLongPtrA(control, GWLP_USERDATA, GetWindowLongPtrA(control, GWLP_WNDPROC));
+  SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
 }
 
 // The common controls (the progress bar; the others' themed look) are
@@ -236,8 +262,9 @@ HWND Win32WizardWindow::CreateControl(HINSTANCE instance, const ControlLayout& l
   if (layout.kind == ControlKind::kMemo || layout.kind == ControlKind::kReadOnlyMemo) {
     // Texts of any length, not only the default 32 K.
     SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
-    KeepTextUnselectedOnEntry(control);
+    Subclass(control, MemoProc);
   }
+  if (layout.kind == ControlKind::kLink) Subclass(control, LinkProc);
   return control;
 }
 
@@ -270,8 +297,16 @@ void Win32WizardWindow::ShowCentred() {
   UpdateWindow(window_);
 }
 
+// Space on the link, which takes no key itself, is reported (once while
+// held); Enter on it reaches PressEnter as from any control but a button.
 bool Win32WizardWindow::TranslateDialogKeys(MSG& message) {
-  return window_ && IsDialogMessageA(window_, &message);
+  if (!window_) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_SPACE &&
+      message.hwnd == Handle(Control::Link)) {
+    if (!(message.lParam & (1 << 30))) events_.SpacePressed(Control::Link);
+    return true;
+  }
+  return IsDialogMessageA(window_, &message);
 }
 
 void Win32WizardWindow::SetWaitCursor(bool waiting) {
@@ -574,7 +609,7 @@ void Win32WizardWindow::OnCommand(int id, int code) {
   const Control control = static_cast<Control>(index);
   if (code == BN_SETFOCUS || code == EN_SETFOCUS) {
     if (!placing_fallback_focus_) chosen_focus_ = Handle(control);
-    MarkDefaultButton(ButtonEnterPresses(control));
+    MarkDefaultButton(EnterClicks(control));
   } else if (code == BN_CLICKED) {  // STN_CLICKED of the link is the same code
     Click(control);
   }

@@ -92,7 +92,8 @@ TEST(WizardLayout, ScaledEdgesKeepNeighboursTogether) {
 
 // The window is made in the core's reading order, which is its tab order:
 // on every pane each control lies below the one before it or to its right,
-// so Tab follows the page as it reads.
+// so Tab follows the page as it reads. The web link, left in the foot, comes
+// after the foot's buttons, as the last stop.
 TEST(WizardLayout, TheReadingOrderFollowsThePage) {
   auto layout_of = [](Control control) {
     return *std::find_if(kControlLayouts.begin(), kControlLayouts.end(),
@@ -101,7 +102,7 @@ TEST(WizardLayout, TheReadingOrderFollowsThePage) {
   for (size_t i = 1; i < kReadingOrder.size(); ++i) {
     const ControlLayout before = layout_of(kReadingOrder[i - 1]);
     const ControlLayout after = layout_of(kReadingOrder[i]);
-    if (before.pane != after.pane) continue;
+    if (before.pane != after.pane || after.control == Control::Link) continue;
     const bool below = after.box.y >= before.box.y + before.box.height;
     const bool right = after.box.x >= before.box.x + before.box.width;
     EXPECT_TRUE(below || right) << "control " << static_cast<int>(after.control) << " after "

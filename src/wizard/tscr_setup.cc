@@ -86,7 +86,7 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   if (kind == PackageKind::kSetup && !CheckPackageTail(own_file)) return false;  // says what
   // A name Windows cannot hold, or one that climbs out of its folder, is
   // damage, whoever built the package.
-  if (!RecordNamesSound(record_, platform_.system)) return Damaged("names");
+  if (FindRecordNameFault(record_, platform_.system)) return Damaged("names");
   if (ShortNameRuleApplies(WindowsVersionClass(platform_.system.QueryVersion()))) {
     // A rewritten name that no longer fits its field is a damaged package,
     // never an overrun.
@@ -322,8 +322,12 @@ void TSCRSetup::EscapePressed() {
 }
 
 void TSCRSetup::EnterPressed(Control focused) {
-  const Control button = ButtonEnterPresses(focused);
+  const Control button = EnterClicks(focused);
   if (button == focused || window_->CanClick(button)) ClickButton(button);
+}
+
+void TSCRSetup::SpacePressed(Control focused) {
+  if (SpaceClicks(focused)) ClickButton(focused);
 }
 
 void TSCRSetup::ClickButton(Control button) {
@@ -339,6 +343,9 @@ void TSCRSetup::ClickButton(Control button) {
       break;
     case Control::btnBrowse:
       btnBrowseClick();
+      break;
+    case Control::Link:
+      LinkClick();
       break;
     default:
       break;

@@ -50,10 +50,12 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void rbAcceptClick() override;
   void LinkClick() override;
   // Escape clicks the first of Cancel, Back and Next that can be clicked;
-  // Enter clicks the focused button, or from any other control the default
-  // button when it can be clicked (ButtonEnterPresses).
+  // Enter clicks the focused button or link, or from any other control the
+  // default button when it can be clicked (EnterClicks); Space clicks the
+  // focused link (SpaceClicks).
   void EscapePressed() override;
   void EnterPressed(Control focused) override;
+  void SpacePressed(Control focused) override;
 
   // InstallerWindow.
   void SelectPage(WizardPage page) override;

@@ -200,6 +200,26 @@ TEST(TSCRSetupLoading, ARewrittenNameThatNoLongerFitsIsADamagedPackage) {
   EXPECT_EQ(machine.dialogs.shown[0].text, kCorrupted);
 }
 
+// The titles inspect lists as problems (saverpack_cli_test.cc) are the
+// ones the installer refuses as a damaged package, by the same judgement.
+TEST(TSCRSetupLoading, ANameWindowsRefusesIsADamagedPackage) {
+  const struct {
+    const char* title;
+    bool damaged;
+  } cases[] = {{"..", true}, {"CON", true}, {"Au*ra", true}, {"Aurora.", true}, {"Aurora", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PackageBuilder package;
+    ASSERT_TRUE(SetFieldText(package.record.Title, c.title, true));
+    FakeMachine machine;
+    WizardRun run(machine, package.Bytes());
+    const bool refused =
+        machine.dialogs.shown.size() == 1 && machine.dialogs.shown[0].text == kCorrupted;
+    EXPECT_EQ(refused, c.damaged);
+    EXPECT_EQ(run.setup().page() == kDirectoryPage, !c.damaged);  // the sound one is shown
+  }
+}
+
 TEST(TSCRSetupLoading, UnopenableOwnFileIsReportedWithItsPath) {
   FakeMachine machine;
   machine.files.program_path = "C:\\Gone\\setup.exe";
@@ -462,6 +482,33 @@ TEST(TSCRSetupKeys, EnterClicksTheFocusedButtonElseTheDefault) {
   EXPECT_EQ(run.window().focused, Control::btnNext);
   run.window().PressEnter();
   EXPECT_TRUE(run.window().closed);
+}
+
+// Enter or Space on the focused link opens it as a click does; Space
+// elsewhere clicks nothing (the controls take it themselves), and Enter on
+// the link never clicks the default button.
+TEST(TSCRSetupKeys, EnterAndSpaceOpenTheFocusedLink) {
+  PackageBuilder package;
+  SetFieldText(package.record.WebAddress, "https://example.org/aurora", true);
+  FakeMachine machine;
+  WizardRun run(machine, package.Bytes());
+  ASSERT_EQ(run.setup().page(), kDirectoryPage);
+  for (Control other : {Control::edDirectory, Control::btnNext, Control::btnBrowse}) {
+    run.window().focused = other;
+    run.window().PressSpace();
+  }
+  EXPECT_TRUE(machine.shell.requests.empty());
+  EXPECT_TRUE(machine.shell.browse_calls.empty());
+  EXPECT_EQ(run.setup().page(), kDirectoryPage);
+  run.window().focused = Control::Link;
+  run.window().PressEnter();
+  run.window().PressSpace();
+  ASSERT_EQ(machine.shell.requests.size(), 2u);
+  for (const auto& request : machine.shell.requests) {
+    EXPECT_EQ(request.file, "https://example.org/aurora");
+    EXPECT_EQ(request.owner, ShellOwner::kWizard);
+  }
+  EXPECT_EQ(run.setup().page(), kDirectoryPage);  // Install was not pressed
 }
 
 TEST(TSCRSetupPages, APreviewWithAReadmeReachesTheReadmePage) {

@@ -60,17 +60,20 @@ size_t FreeKeyIn(std::string_view text, std::string_view taken, LeadByteTest* le
 
 }  // namespace
 
-Control ButtonEnterPresses(Control focused) {
+Control EnterClicks(Control focused) {
   switch (focused) {
     case Control::btnBack:
     case Control::btnNext:
     case Control::btnCancel:
     case Control::btnBrowse:
+    case Control::Link:
       return focused;
     default:
       return kDefaultButton;
   }
 }
+
+bool SpaceClicks(Control focused) { return focused == Control::Link; }
 
 Control FocusOnPage(WizardPage page) {
   switch (page) {

@@ -2,11 +2,13 @@
 // controls; the window applies these decisions, it takes none.
 //
 // The order below is the window's z-order: Tab walks it (the page's
-// controls, then Back, Next and Cancel), and a screen reader names a box by
+// controls, then Back, Next and Cancel, then the web link), and a screen
+// reader names a box by
 // the label just before it (the folder box by the Directory page's text,
 // the licence and readme by theirs). Every button and radio button carries
 // a mnemonic ("&" before its letter), unique on its page; Enter presses the
-// focused button, or the default button from any other control.
+// focused button, or the default button from any other control. The web
+// link is opened by Enter or Space while it has the focus, as by a click.
 #pragma once
 
 #include <array>
@@ -20,7 +22,8 @@
 namespace scrsetup {
 
 // Every control, in the order a reader meets it: the header band, each
-// page's controls from the top, then the foot from the left.
+// page's controls from the top, then the foot's buttons from the left and
+// the web link last, so that Tab from a page reaches Next before the link.
 inline constexpr std::array<Control, kControlCount> kReadingOrder = {
     Control::lbTitle,   Control::lbDescription,                             // band
     Control::Label2,    Control::edLicense,     Control::rbAccept, Control::rbNotAccept,
@@ -29,16 +32,22 @@ inline constexpr std::array<Control, kControlCount> kReadingOrder = {
     Control::ProgressBar,
     Control::Label3,    Control::edReadme,
     Control::Label4,                                                         // Finished
-    Control::Link,      Control::btnBack,       Control::btnNext,  Control::btnCancel,
+    Control::btnBack,   Control::btnNext,       Control::btnCancel,
+    Control::Link,
 };
 
 // The button Enter presses from a control that is no button: Next, which
 // reads Next, Install or Finish as the page has it.
 inline constexpr Control kDefaultButton = Control::btnNext;
 
-// The button Enter presses while `focused` has the focus: a focused push
-// button itself, the default button from anything else.
-Control ButtonEnterPresses(Control focused);
+// The control Enter clicks while `focused` has the focus: a focused push
+// button or the web link itself, the default button from anything else.
+Control EnterClicks(Control focused);
+
+// Whether Space clicks `focused`: the web link, which takes no key itself
+// (push buttons and radio buttons click themselves on Space; in a box it
+// is a character).
+bool SpaceClicks(Control focused);
 
 // Where the focus goes when `page` is shown: the box the page is about
 // (licence, folder, readme), else the default button.

@@ -156,14 +156,29 @@ TEST(WizardKeys, EveryBoxFollowsItsLabel) {
   }
 }
 
-TEST(WizardKeys, EnterPressesTheFocusedButtonElseTheDefault) {
-  for (Control button : {Control::btnBack, Control::btnNext, Control::btnCancel, Control::btnBrowse}) {
-    EXPECT_EQ(ButtonEnterPresses(button), button);
+// Enter clicks a focused button or the link, else the default button;
+// Space clicks only the link, every other control taking it itself.
+TEST(WizardKeys, EnterAndSpaceClickTheFocusedButtonOrLink) {
+  for (Control clicked : {Control::btnBack, Control::btnNext, Control::btnCancel,
+                          Control::btnBrowse, Control::Link}) {
+    EXPECT_EQ(EnterClicks(clicked), clicked) << static_cast<int>(clicked);
   }
   for (Control other : {Control::edDirectory, Control::edLicense, Control::edReadme,
-                        Control::rbAccept, Control::rbNotAccept, Control::Link}) {
-    EXPECT_EQ(ButtonEnterPresses(other), Control::btnNext);
+                        Control::rbAccept, Control::rbNotAccept}) {
+    EXPECT_EQ(EnterClicks(other), Control::btnNext) << static_cast<int>(other);
   }
+  for (int i = 0; i < kControlCount; ++i) {
+    EXPECT_EQ(SpaceClicks(static_cast<Control>(i)), static_cast<Control>(i) == Control::Link) << i;
+  }
+}
+
+// The link, which every page shows in the foot, is the last stop of Tab:
+// from a page, Tab reaches Back, Next and Cancel first.
+TEST(WizardKeys, TheLinkComesLast) {
+  EXPECT_EQ(kReadingOrder.back(), Control::Link);
+  const auto next = std::find(kReadingOrder.begin(), kReadingOrder.end(), Control::btnNext);
+  EXPECT_EQ(next[-1], Control::btnBack);
+  EXPECT_EQ(next[1], Control::btnCancel);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 # band, light pages). Wine reports high contrast off whatever its settings
 # say, so that case is tested on the fake machine only.
 # The dark wizard is measured at 96, 144 and 192 DPI; every page is kept as
-# a screenshot SCHEME-N-PAGE.png in the test folder.
+# a screenshot SCHEME-N-PAGE.png in the test folder. In every scheme the web
+# link, reached by Tab, shows the focus rectangle around it.
 set -euo pipefail
 here=$(dirname "$0")
 # Room for the wizard at 192 DPI (1026 x 740).
@@ -47,6 +48,18 @@ def ratio(c):
     a, b = sorted((lum(c), back))
     return (b + 0.05) / (a + 0.05)
 print("%.2f" % max(ratio(c) for c in colours))'
+}
+
+# Checks that the top edge of the link's box (client 8,342 at 96 DPI, its
+# first 60 pixels) is plain on the screenshot SHOWN of the Finished page and
+# dotted by the focus rectangle on FOCUSED, after Tab.
+check_link_focus() {
+  local scheme=$1 shown=$2 focused=$3 x y
+  x=$((x0 + $(scaled 8) + 1)) y=$((y0 + $(scaled 342)))
+  check_eq 1 "$(box_colours "$shown" "$x" "$y" "$(scaled 60)" 1 | wc -l)" \
+    "$scheme: the link's top edge is plain without the focus at $dpi DPI"
+  check "(( $(box_colours "$focused" "$x" "$y" "$(scaled 60)" 1 | wc -l) > 1 ))" \
+    "$scheme: the focus rectangle shows around the link at $dpi DPI"
 }
 
 # The screen's DPI of the current run; boxes of the 96-DPI layout scale by it.
@@ -109,6 +122,10 @@ walk_in_colours() {
   act_and_wait "$scheme: Next leads to the Finished page" 'wizard_shows "Static: Finish"' \
     next_at_dpi "$wizard"
   screenshot "$scheme-4-finished"
+  act_and_wait "$scheme: Tab from Finish reaches the link" \
+    "accessible_names 'Aurora Setup' | grep -q ', focused: https://aurora.example/'" \
+    press_key "$wizard" Tab
+  screenshot "$scheme-5-link"
   act_and_wait "$scheme: Finish closes the wizard" "window_hidden $wizard" next_at_dpi "$wizard"
   check_eq 0 "$(wine_wait "$handle")" "$scheme: the run ends with exit code 0"
   check 'cmp -s "$PROBE_SCR" "$folder/probe.scr"' "$scheme: the screensaver is installed"
@@ -131,6 +148,7 @@ for dpi in 96 144 192; do
   check_dark_text "${dark[2]}" "$x0" "$y0" 'the folder box' 191919 44 134 200 17
   check_dark_text "${dark[2]}" "$x0" "$y0" 'the Install button' 3A3A3A 341 338 72 21
   check_dark_text "${dark[3]}" "$x0" "$y0" 'the readme box' 191919 44 104 300 80
+  check_link_focus dark "${dark[4]}" "${dark[5]}"
   check_eq 202020 "$(background_of "${dark[1]}" $((x0 + 2)) $((y0 + $(scaled 80))) 4 $(scaled 200))" \
     "dark: the window's face beside the pages at $dpi DPI"
 done
@@ -142,6 +160,7 @@ for value in 1 none; do
   read -r x0 y0 <<<"${light[0]}"
   check_eq FFFFFF "$(background_of "${light[1]}" $((x0 + 18)) $((y0 + 12)) 300 19)" \
     "light ($value): the header band is white"
+  check_link_focus "light ($value)" "${light[4]}" "${light[5]}"
   face=$(background_of "${light[1]}" $((x0 + 2)) $((y0 + 80)) 4 200)
   check "[[ $face != 202020 ]] && (( 0x${face:0:2} > 0xC0 ))" "light ($value): the pages are light (#$face)"
 done

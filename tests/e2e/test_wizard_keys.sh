@@ -1,6 +1,8 @@
 #!/bin/bash
 # A whole installation by the keyboard alone, and what a screen reader is
-# told of each control. The wizard opens with the focus on the licence; Tab
+# told of each control. The wizard opens with the focus on the licence;
+# Shift+Tab reaches the web link, the last stop (named by its address), and
+# Tab comes back to the licence. Tab
 # reaches the checked "I do not accept", Up accepts (focus on Next), Return
 # on Next leads to the Directory page with the focus in the folder box, its
 # text selected: a typed folder replaces it. Alt+B goes back, Alt+N forward
@@ -17,7 +19,7 @@ source "$here/lib/wine.sh"
 e2e_begin
 source "$here/lib/installer.sh"
 
-package=$(pack_probe Aurora.exe)
+package=$(pack_probe Aurora.exe --web https://aurora.example/)
 folder_win='C:\Keyboard Aurora'
 folder=$(unix_path "$folder_win")
 
@@ -49,6 +51,13 @@ license_text='Please read the following License Agreement. You must accept the t
 has_name license "Edit, focused: $license_text" "the licence has the focus, named by its label"
 has_name license "Button: I accept the agreement" "a radio button is named by its words, without the mark"
 has_name license "msctls_progress32: Installing" "the progress bar is named by its step"
+act_and_wait "Shift+Tab from the licence reaches the link, the last stop" \
+  "focused_on 'https://aurora.example/'" press_key "$wizard" shift+Tab
+screenshot keys-1-link >/dev/null
+names link >/dev/null
+has_name link "Static, focused: https://aurora.example/" "the link is named by its address"
+act_and_wait "Tab from the link wraps to the licence" "focused_on '$license_text'" \
+  press_key "$wizard" Tab
 act_and_wait "Tab from the licence reaches the checked radio button" \
   "focused_on 'I do not accept the agreement'" press_key "$wizard" Tab
 act_and_wait "Up accepts the agreement and enables Next" 'wizard_shows "Button: Next >"' \

@@ -330,10 +330,15 @@ class FakeWizardWindow : public WizardWindow {
 
   // Selects a radio button as a user would and reports the click.
   void ClickRadio(Control control);
-  // Presses Escape, or Enter on the focused control, as a user would.
+  // Presses Escape, or Enter or Space on the focused control, as a user
+  // would. Space is reported from every control, though Windows reports it
+  // only from the link: the core must leave it to the others.
   void PressEscape() { events.EscapePressed(); }
   void PressEnter() {
     if (focused) events.EnterPressed(*focused);
+  }
+  void PressSpace() {
+    if (focused) events.SpacePressed(*focused);
   }
 
   void SetColours(const WizardColours& given) override { colours = given; }

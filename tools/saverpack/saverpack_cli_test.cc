@@ -605,6 +605,11 @@ TEST_F(SaverpackCliTest, RefusalsLeaveTheOutputAsItWas) {
        "--title 'Aurora?': holds '?', which Windows does not allow in a name"},
       {"title reserved", BuildArguments({{"--title", "con"}}), 1, "is a device name Windows reserves"},
       {"title with a trailing dot", BuildArguments({{"--title", "Aurora."}}), 1, "ends in a dot"},
+      {"title transliterated into a refused name",
+       BuildArguments({{"--title", "Aurora \u2033x"}}, {"--transliterate"}), 1,
+       "a name as written in code page 1252 breaks a rule of Windows (Title: holds '\"', which "
+       "Windows does not allow in a name); the installer would refuse the package as damaged. "
+       "--transliterate wrote"},
       {"subfolder climbs out", BuildArguments({{"--subfolder", "..\\..\\..\\Windows\\System32"}}),
        1, "--subfolder '..\\..\\..\\Windows\\System32': has a '..' component"},
       {"folder with a pipe", BuildArguments({{"--folder", "C:\\a|b"}}), 1, "--folder 'C:\\a|b': holds '|'"},
@@ -1098,8 +1103,9 @@ TEST_F(SaverpackCliTest, InspectShowsUninstallersAndInconsistentRecords) {
   EXPECT_NE(problems[0].get<std::string>().find("ExtrasSize"), std::string::npos);
 }
 
-// inspect judges the record's names by the installer's own rule: a title
-// the installer refuses as damage is a problem, named by its field.
+// inspect judges the record's names by the installer's own judgement: a
+// title the installer refuses as damage is a problem, named by its field,
+// and fails --verify.
 TEST_F(SaverpackCliTest, InspectRefusesTheNamesTheInstallerRefuses) {
   ASSERT_EQ(Run(BuildArguments({})).exit_code, 0);
   const std::string built = testing::ReadFile(output_);
@@ -1129,6 +1135,7 @@ TEST_F(SaverpackCliTest, InspectRefusesTheNamesTheInstallerRefuses) {
       named = named || (text.rfind("Title: ", 0) == 0 && text.find(c.why) != std::string::npos);
     }
     EXPECT_EQ(named, *c.why != '\0');
+    EXPECT_EQ(Run({"inspect", "--verify", output_}).exit_code, *c.why != '\0' ? 1 : 0);
   }
 }
 

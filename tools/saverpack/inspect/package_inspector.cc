@@ -334,8 +334,8 @@ std::optional<Failure> InspectPackageFile(const std::string& path, PackageReport
 void JudgeRecordNames(PackageReport& report, std::optional<int> code_page) {
   // Code page 0 has no lead bytes: every byte is a character of its own.
   scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(code_page.value_or(0)));
-  if (std::optional<std::string> problem = scrsetup::RecordNameProblem(report.record, lead_bytes)) {
-    report.problems.push_back(*problem);
+  if (auto fault = scrsetup::FindRecordNameFault(report.record, lead_bytes)) {
+    report.problems.push_back(scrsetup::RecordNameFaultText(*fault));
   }
   for (const std::string& leftover : report.leftovers) {
     if (std::optional<std::string> problem = scrsetup::LeftoverProblem(leftover, lead_bytes)) {

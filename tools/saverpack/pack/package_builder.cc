@@ -701,6 +701,20 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
     failure = StoreCounted(record.DefaultSubfolder, options.subfolder, "--subfolder", code_page);
   }
   if (failure) return failure;
+  // The names as written in the code page are judged again, by the
+  // installer's own judgement: a character written as its plain equivalent
+  // may be one Windows refuses ("\u2033" as '"').
+  const std::optional<int> number = code_page.number();
+  scrsetup::CodePageLeadBytes lead_bytes(static_cast<uint32_t>(number.value_or(0)));
+  if (auto fault = scrsetup::FindRecordNameFault(record, lead_bytes)) {
+    return BadInput(
+        "a name as written" + (number ? " in code page " + std::to_string(*number) : "") +
+        " breaks a rule of Windows (" + scrsetup::RecordNameFaultText(*fault) +
+        "); the installer would refuse the package as damaged" +
+        (options.transliterate ? ". --transliterate wrote a character as one Windows refuses "
+                                 "there: change the name or choose another code page"
+                               : ""));
+  }
   record.AddUninstallEntry = options.add_uninstall_entry ? 1 : 0;
   record.CreateProgramGroup = options.create_program_group ? 1 : 0;
   record.CreateDesktopShortcut = options.create_desktop_shortcut ? 1 : 0;
