@@ -95,14 +95,21 @@ LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wparam, LPARAM lparam)
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(link, &paint);
     CallWindowProcA(static_proc, link, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    // The link has no border, so its window's size is its client area's
+    // (calls the stub imports anyway, where each import costs it room).
     RECT box;
-    if (GetFocus() == link && GetClientRect(link, &box)) DrawFocusRect(dc, &box);
+    if (GetFocus() == link && GetWindowRect(link, &box)) {
+      box = {0, 0, box.right - box.left, box.bottom - box.top};
+      DrawFocusRect(dc, &box);
+    }
     EndPaint(link, &paint);
     return 0;
   }
-  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(link, nullptr, TRUE);
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+    RedrawWindow(link, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  }
   if (message == WM_SETFOCUS) {
-    SendMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), BN_SETFOCUS),
+    SendMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetWindowLongPtrA(link, GWLP_ID), BN_SETFOCUS),
                  reinterpret_cast<LPARAM>(link));
   }
   return CallWindowProcA(static_proc, link, message, wparam, lparam);
