@@ -19,6 +19,7 @@ RunFlags ReadRunFlags(CommandLine arguments) {
     flags.SilentFolder = arguments.Arg(2);
   }
   if (arguments.HasSwitch(kPreviewOnlySwitch)) flags.PreviewOnlyMode = true;
+  flags.SelectMode = arguments.HasSwitch(kSelectSwitch);
   return flags;
 }
 

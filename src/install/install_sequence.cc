@@ -12,6 +12,7 @@
 #include "install/own_installation.h"
 #include "install/progress_pacer.h"
 #include "install/screensaver_place.h"
+#include "install/screensaver_selection.h"
 #include "install/settings_key.h"
 #include "install/shell_links.h"
 #include "install/staged_file.h"
@@ -271,8 +272,7 @@ CopyOutcome Installation::CopyBlock() {
     context_.log.Line(log_words::kVerb, log_words::kSkipped,
                       {"install", screensaver_folder_ + name_});
   } else {
-    platform.shell.Execute("install", screensaver_folder_ + name_, "", ShowCommand::kShowNoActivate,
-                           ShellOwner::kNone);
+    OpenWithInstallVerb(platform.shell, screensaver_folder_ + name_);
   }
   return CopyOutcome::kCopied;
 }
@@ -445,8 +445,12 @@ void Installation::Register() {
   }
   const LinkFolders links = InstallationLinkFolders(platform.session, context_.check.block.scope);
   if (record.CreateProgramGroup) {
+    // Kept out of the listed folder although the package asked for it: the
+    // group gets the link that selects the screensaver again.
+    const bool select_link =
+        context_.check.block.screensaver_folder == ScreensaverFolder::kSystem && !in_system_folder_;
     CreateProgramGroupShortcuts(platform, links, context_.language, title, UninstallerPath(),
-                                screensaver_path, HasReadme(record));
+                                screensaver_path, HasReadme(record), select_link);
   }
   if (record.CreateDesktopShortcut) {
     CreateDesktopPreviewShortcut(platform, links, context_.language, title, screensaver_path);

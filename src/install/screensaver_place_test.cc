@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "entry/program.h"
@@ -23,6 +24,9 @@ constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kFolder[] = "C:\\Savers\\Aurora\\";
 constexpr char kSystem32[] = "C:\\Windows\\System32\\";
 constexpr char kSysWow64[] = "C:\\Windows\\SysWOW64\\";
+constexpr char kSelectLink[] =
+    "C:\\Users\\Tester\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Aurora\\"
+    "Use Aurora as Screen Saver.lnk";
 constexpr RegistryRoot kMachine = RegistryRoot::kLocalMachine;
 constexpr RegistryRoot kUser = RegistryRoot::kCurrentUser;
 
@@ -43,10 +47,11 @@ int Install(FakeMachine& machine, const PackageBuilder& package,
   return RunProgram(machine.platform, "setup.exe " + arguments);
 }
 
-int Uninstall(FakeMachine& machine, const std::string& uninstaller) {
+int Uninstall(FakeMachine& machine, const std::string& uninstaller,
+              const std::string& arguments = "-quiet") {
   machine.files.program_path = uninstaller;
   machine.app = testing::FakeApplication();
-  return RunProgram(machine.platform, "uninstall.exe -quiet");
+  return RunProgram(machine.platform, "uninstall.exe " + arguments);
 }
 
 std::string Value(FakeMachine& machine, RegistryRoot root, const char* key, const char* name) {
@@ -62,7 +67,9 @@ int Mark(FakeMachine& machine, const std::string& path) {
 
 // Where the screensaver goes, by what the package asks, its scope, who runs
 // it and the program's kind; everything else stays in the installation
-// folder, and every path recorded names the file where it is.
+// folder, and every path recorded names the file where it is. Kept out of
+// the system folder it asked for, it gets the Start-menu link that starts
+// the uninstaller to select it again, which the removal takes away.
 TEST(ScreensaverPlace, SystemFolderOnlyForAMachineInstallationThatMayWriteIt) {
   const auto system = ScreensaverFolder::kSystem;
   const auto installation = ScreensaverFolder::kInstallation;
@@ -125,11 +132,66 @@ TEST(ScreensaverPlace, SystemFolderOnlyForAMachineInstallationThatMayWriteIt) {
       EXPECT_EQ(target, screensaver) << link;
     }
     EXPECT_EQ(preview_links, 2);  // desktop and program group
+    const bool select_link = c.asked == system && !in_system;
+    const std::string select = AsciiLower(kSelectLink);
+    EXPECT_EQ(machine.files.HasFile(kSelectLink), select_link);
+    if (select_link) {
+      EXPECT_EQ(machine.shell.link_targets[select], uninstaller);
+      EXPECT_EQ(machine.shell.link_arguments[select], "-select");
+      EXPECT_EQ(machine.shell.link_icons[select], screensaver);
+    }
 
     // The removal takes it from where it went, and only that.
     ASSERT_EQ(Uninstall(machine, uninstaller), 0);
     EXPECT_FALSE(machine.files.HasFile(screensaver));
     EXPECT_FALSE(machine.files.HasFile(std::string(kFolder) + "Aurora Readme.txt"));
+    EXPECT_FALSE(machine.files.HasFile(kSelectLink));
+  }
+}
+
+// What the selecting link starts: the uninstaller hands the screensaver it
+// proves its own to the "install" verb, whatever the remembered name says,
+// removes nothing and asks nothing; a screensaver that is gone is handed
+// to nothing.
+TEST(ScreensaverPlace, SelectingRunHandsItsOwnScreensaverToTheVerb) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeMachine&)> change;
+    const char* verb_file;  // nullptr: no verb
+  } cases[] = {
+      {"as installed", [](FakeMachine&) {}, "C:\\Savers\\Aurora\\Aurora.scr"},
+      {"remembered name points elsewhere",
+       [](FakeMachine& m) {
+         m.files.AddFile("C:\\Savers\\Other\\Aurora.scr", "not ours");
+         m.registry.SetString(kUser, kSettingsKey, "FileName_", "C:\\Savers\\Other\\Aurora.scr");
+       },
+       "C:\\Savers\\Aurora\\Aurora.scr"},
+      {"screensaver gone",
+       [](FakeMachine& m) { (void)m.files.RemoveFile("C:\\Savers\\Aurora\\Aurora.scr"); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine machine;
+    machine.session.administrator = false;
+    ASSERT_EQ(Install(machine, Package(ScreensaverFolder::kSystem)), 0);
+    ASSERT_TRUE(machine.files.HasFile(kSelectLink));
+    c.change(machine);
+    const std::string uninstaller = std::string(kFolder) + "uninstall Aurora.exe";
+    const size_t files_before = machine.files.AllFiles().size();
+    machine.shell.requests.clear();
+
+    EXPECT_EQ(Uninstall(machine, uninstaller, "-select"), 0);
+    if (c.verb_file) {
+      ASSERT_EQ(machine.shell.requests.size(), 1u);
+      EXPECT_EQ(machine.shell.requests[0].verb, "install");
+      EXPECT_EQ(machine.shell.requests[0].file, c.verb_file);
+    } else {
+      EXPECT_TRUE(machine.shell.requests.empty());
+    }
+    EXPECT_TRUE(machine.dialogs.shown.empty());
+    EXPECT_EQ(machine.files.AllFiles().size(), files_before);
+    EXPECT_TRUE(machine.files.HasFile(kSelectLink));
   }
 }
 

@@ -20,6 +20,10 @@ bool SelectionNames(const RunContext& context, const std::string& file) {
          !selected.empty() && ComparablePath(context, selected) == ComparablePath(context, file);
 }
 
+void OpenWithInstallVerb(Shell& shell, const std::string& file) {
+  shell.Execute("install", file, "", ShowCommand::kShowNoActivate, ShellOwner::kNone);
+}
+
 void ChangeSelection(Registry& registry, const std::string& file) {
   std::unique_ptr<RegistryKey> key = registry.Open(RegistryRoot::kCurrentUser, kDesktopKey);
   if (!key) return;

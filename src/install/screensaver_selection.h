@@ -14,6 +14,11 @@ namespace scrsetup {
 // only then.
 [[nodiscard]] bool SelectionNames(const RunContext& context, const std::string& file);
 
+// Hands `file` to the shell's "install" verb, which selects it and opens
+// the Screen Saver settings, nothing waiting for them: what an installation
+// does last, and what an uninstaller's "-select" does again.
+void OpenWithInstallVerb(Shell& shell, const std::string& file);
+
 // Selects `file` in place of the one the selection named ("" clears it, as
 // the Screen Saver settings do for "(None)": the value is deleted).
 void ChangeSelection(Registry& registry, const std::string& file);

@@ -3,6 +3,7 @@
 #include "install/target_file.h"
 #include "lang/english_texts.h"
 #include "lang/text.h"
+#include "platform/run_flags.h"
 
 namespace scrsetup {
 namespace {
@@ -16,6 +17,10 @@ std::string PreviewLinkName(const LanguageTable& language, const std::string& ti
 
 std::string UninstallLinkName(const LanguageTable& language, const std::string& title) {
   return language.Translate(kTextUninstall) + " " + title;
+}
+
+std::string SelectLinkName(const LanguageTable& language, const std::string& title) {
+  return FillPlaceholder(language.Translate(kTextSelectLink), kTextSelectLink, title);
 }
 
 // The folder's path with a trailing "\", or "" when it has no path;
@@ -32,7 +37,7 @@ bool WriteLinkIn(Shell& shell, const std::string& folder_path, const std::string
                  const std::string& target) {
   std::string link_path = folder_path + "\\" + link_name + ".lnk";
   if (link_path.size() > kMaxPathLength) return false;
-  return shell.WriteShortcut(link_path, target);
+  return shell.WriteShortcut(link_path, target, {}, target);
 }
 
 }  // namespace
@@ -68,6 +73,7 @@ bool RemoveProgramGroupIn(Platform& platform, SpecialFolder folder, const Langua
   (void)platform.files.RemoveFile(group + PreviewLinkName(language, title) + ".lnk");
   (void)platform.files.RemoveFile(group + language.Translate(kTextReadme) + ".lnk");
   (void)platform.files.RemoveFile(group + UninstallLinkName(language, title) + ".lnk");
+  (void)platform.files.RemoveFile(group + SelectLinkName(language, title) + ".lnk");
   (void)platform.files.RemoveEmptyFolder(*programs + title);
   return true;
 }
@@ -107,7 +113,8 @@ bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& langu
 void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
                                  const LanguageTable& language, const std::string& title,
                                  const std::string& uninstaller_path,
-                                 const std::string& screensaver_path, bool has_readme) {
+                                 const std::string& screensaver_path, bool has_readme,
+                                 bool select_link) {
   std::optional<std::string> programs =
       platform.shell.SpecialFolderPath(folders.programs, ShellOwner::kNone);
   if (!programs) return;
@@ -118,7 +125,7 @@ void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
   (void)CreateFolderChain(platform.files, paths,
                           paths.WithTrailingBackslash(programs_folder) + title + "\\");
 
-  // The three links go into the Programs folder found above: asking the
+  // The links go into the Programs folder found above: asking the
   // shell again for each link costs a lookup of a few milliseconds apiece.
   const std::string group = title + "\\";
   (void)WriteLinkIn(platform.shell, *programs, group + PreviewLinkName(language, title),
@@ -130,6 +137,12 @@ void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
   }
   (void)WriteLinkIn(platform.shell, *programs, group + UninstallLinkName(language, title),
                     uninstaller_path);
+  const std::string select = *programs + "\\" + group + SelectLinkName(language, title) + ".lnk";
+  if (!select_link) {
+    (void)platform.files.RemoveFile(select);
+  } else if (select.size() <= kMaxPathLength) {
+    (void)platform.shell.WriteShortcut(select, uninstaller_path, kSelectSwitch, screensaver_path);
+  }
 }
 
 bool RemoveProgramGroup(Platform& platform, const LanguageTable& language,

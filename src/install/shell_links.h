@@ -7,6 +7,17 @@
 //   program group:  <Programs>\<Title>\<Preview> <Title>.lnk   -> screensaver
 //                   <Programs>\<Title>\<Readme>.lnk            -> readme file
 //                   <Programs>\<Title>\<Uninstall> <Title>.lnk -> uninstaller
+//                   <Programs>\<Title>\<Use %s as Screen Saver>.lnk
+//                                        -> uninstaller -select (icon: screensaver)
+//
+// The last, the selecting link, is made only where the package asked for
+// the system folder and the run could not write it: the screensaver then
+// lies in the installation folder, which the Screen Saver settings do not
+// list, and the link is the user's way to choose it again after choosing
+// another. It starts the installation's own uninstaller, which hands the
+// file it proves its own to the "install" verb (run_uninstall.h): a link
+// cannot name a verb, and the uninstaller, unlike the file's path, knows
+// which file is its installation's.
 #pragma once
 
 #include <string>
@@ -60,10 +71,13 @@ void CreateDesktopPreviewShortcut(Platform& platform, LinkFolders folders,
 [[nodiscard]]
 bool RemoveDesktopPreviewShortcut(Platform& platform, const LanguageTable& language,
                                   const std::string& title);
+// With `select_link` the group gets the selecting link; without, a
+// selecting link an earlier installation of the title left there goes.
 void CreateProgramGroupShortcuts(Platform& platform, LinkFolders folders,
                                  const LanguageTable& language, const std::string& title,
                                  const std::string& uninstaller_path,
-                                 const std::string& screensaver_path, bool has_readme);
+                                 const std::string& screensaver_path, bool has_readme,
+                                 bool select_link);
 [[nodiscard]]
 bool RemoveProgramGroup(Platform& platform, const LanguageTable& language,
                         const std::string& title);

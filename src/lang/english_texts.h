@@ -50,6 +50,7 @@ namespace scrsetup {
   X(kTextPreview, "Preview")                                                                      \
   X(kTextReadme, "Readme")                                                                        \
   X(kTextUninstall, "Uninstall")                                                                  \
+  X(kTextSelectLink, "Use %s as Screen Saver")                                                    \
   /* Messages. */                                                                                 \
   X(kTextCorrupted, "The file is corrupted. Setup can not continue.")                             \
   X(kTextCannotCreateFolder,                                                                      \

@@ -163,8 +163,9 @@ class LoggedPlatform::ShellVerbs final : public Shell {
   }
   std::string UserProgramFilesPath() override { return inner_.UserProgramFilesPath(); }
   // Logged where the link is made, whichever folder it goes to.
-  bool WriteShortcut(const std::string& link_path, const std::string& target) override {
-    const bool written = inner_.WriteShortcut(link_path, target);
+  bool WriteShortcut(const std::string& link_path, const std::string& target,
+                     std::string_view arguments, const std::string& icon) override {
+    const bool written = inner_.WriteShortcut(link_path, target, arguments, icon);
     if (written) log_.Line(w::kLink, w::kCreated, {link_path});
     return written;
   }

@@ -31,6 +31,9 @@ struct RunFlags {
   std::string LogPath;
   // "-?" or "-help": the switches and exit codes are shown, nothing else runs.
   bool HelpRequested = false;
+  // "-select", read by an uninstaller only: its installation's screensaver
+  // is handed to the "install" verb again, nothing is removed.
+  bool SelectMode = false;
 };
 
 // The switches, as the command line spells them (any letter case).
@@ -40,6 +43,7 @@ inline constexpr std::string_view kPreviewOnlySwitch = "-previewonly";
 inline constexpr std::string_view kLogSwitch = "-log";
 inline constexpr std::string_view kHelpSwitch = "-help";
 inline constexpr std::string_view kShortHelpSwitch = "-?";
+inline constexpr std::string_view kSelectSwitch = "-select";
 
 // Exit codes of a run. Only silent runs ("-silent", "-quiet") end with a
 // code other than 0; every other run ends with 0, whatever happened.
@@ -68,6 +72,7 @@ inline constexpr HelpLine kSwitchHelp[] = {
                         "an uninstaller removes without asking"},
     {"-previewonly", "show the wizard, change nothing"},
     {"-log FILE", "append a line for each step to FILE (UTF-8)"},
+    {"-select", "uninstaller: select its screensaver again, as its Start-menu link does"},
     {"-? or -help", "show this list"},
 };
 struct ExitCodeHelp {

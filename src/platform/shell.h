@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace scrsetup {
 
@@ -50,10 +51,12 @@ class Shell {
   [[nodiscard]] virtual std::string UserProgramFilesPath() = 0;
 
   // Writes the shell link `link_path` (a full path ending in ".lnk",
-  // replacing a link of that name) whose target and icon source (index 0)
-  // are `target`. False when the link object cannot be made or saved.
+  // replacing a link of that name) that starts `target` with `arguments`
+  // (none when empty) and shows the icon (index 0) of the file `icon`.
+  // False when the link object cannot be made or saved.
   [[nodiscard]]
-  virtual bool WriteShortcut(const std::string& link_path, const std::string& target) = 0;
+  virtual bool WriteShortcut(const std::string& link_path, const std::string& target,
+                             std::string_view arguments, const std::string& icon) = 0;
 
   // Shows the folder-browse dialog over the whole shell namespace, centred
   // on the screen, starting at `folder` when it names an existing folder,

@@ -144,14 +144,26 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
                                             : UninstallResult::kRemoved;
 }
 
+// The "-select" run: the installation's screensaver, where it is still
+// there, handed to the "install" verb again.
+UninstallResult SelectAgain(const RunContext& context) {
+  std::optional<std::string> installed = InstalledFile(context);
+  if (!installed) return UninstallResult::kDamaged;
+  if (!installed->empty() && context.platform.files.FileExists(*installed)) {
+    OpenWithInstallVerb(context.platform.shell, *installed);
+  }
+  return UninstallResult::kRemoved;
+}
+
 }  // namespace
 
 UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
   if (!IsSoundUninstaller(own_file, context)) return UninstallResult::kDamaged;
   Platform& platform = context.platform;
-  // A quiet removal asks nothing: it was asked for.
+  // A quiet removal asks nothing: it was asked for; nor does a selecting run.
+  const bool select = context.flags.SelectMode;
   const MessageAnswer answer =
-      context.flags.QuietMode
+      context.flags.QuietMode || select
           ? MessageAnswer::kYes
           : platform.dialogs.ShowMessage(context.TranslateWithTitle(kTextRemoveQuestion),
                                          context.Title() + " " + context.Translate(kTextUninstall),
@@ -163,7 +175,7 @@ UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWi
       ReportFailure(context, context.Translate(kTextAccessDenied));
       result = UninstallResult::kBusy;
     } else {
-      result = RemoveInstallation(own_file, context);
+      result = select ? SelectAgain(context) : RemoveInstallation(own_file, context);
     }
   }
   if (result == UninstallResult::kDamaged) return result;

@@ -36,6 +36,13 @@ enum class UninstallResult {
 // processes running from it are ended (held_file.h). The uninstall entry
 // is removed only once the file is gone or scheduled. One installation or
 // removal of a title runs at a time (title_lock_name.h).
+//
+// With SelectMode ("-select", the installation's selecting link,
+// shell_links.h) nothing is asked or removed: the screensaver file its
+// installation wrote, proven as a removal proves it, is handed to the
+// "install" verb again (a file it cannot prove its own, or one that is
+// gone, is left alone), and the program ends with kRemoved; kDamaged as
+// for a removal. Its lock keeps a removal from taking the file meanwhile.
 [[nodiscard]] UninstallResult RunUninstall(File& own_file, const RunContext& context,
                                            WizardWindow& window);
 

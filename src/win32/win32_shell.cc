@@ -163,7 +163,8 @@ std::optional<std::string> Win32Shell::SpecialFolderPath(SpecialFolder folder, S
   return PathOfItem(item.get());
 }
 
-bool Win32Shell::WriteShortcut(const std::string& link_path, const std::string& target) {
+bool Win32Shell::WriteShortcut(const std::string& link_path, const std::string& target,
+                               std::string_view arguments, const std::string& icon) {
   // COM stays initialised from the first link until the shell goes: one
   // apartment for all links instead of one set up and torn down per link.
   if (!com_initialised_) com_initialised_ = SUCCEEDED(CoInitialize(nullptr));
@@ -175,7 +176,8 @@ bool Win32Shell::WriteShortcut(const std::string& link_path, const std::string& 
   ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.out_void()))) return false;
   link->SetPath(target.c_str());
-  link->SetIconLocation(target.c_str(), 0);
+  if (!arguments.empty()) link->SetArguments(std::string(arguments).c_str());
+  link->SetIconLocation(icon.c_str(), 0);
   wchar_t wide_path[MAX_PATH];
   if (MultiByteToWideChar(CP_ACP, 0, link_path.c_str(), -1, wide_path, MAX_PATH) == 0) return false;
   return SUCCEEDED(file->Save(wide_path, TRUE));

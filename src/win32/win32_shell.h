@@ -22,7 +22,8 @@ class Win32Shell : public Shell {
                ShowCommand show, ShellOwner owner) override;
   std::optional<std::string> SpecialFolderPath(SpecialFolder folder, ShellOwner owner) override;
   std::string UserProgramFilesPath() override;
-  bool WriteShortcut(const std::string& link_path, const std::string& target) override;
+  bool WriteShortcut(const std::string& link_path, const std::string& target,
+                     std::string_view arguments, const std::string& icon) override;
   std::optional<std::string> BrowseForFolder(const std::string& folder,
                                              const std::string& text) override;
 

@@ -161,9 +161,27 @@ check_eq 0 "$status" \
 report_has example ok 'standard user: standard user installation shows no window'
 report_has example ok 'administrator: manifest AppsAndFeaturesEntries DisplayVersion "1.0" matches the entry'
 report_has example ok 'removal: the removal leaves nothing the installation made'
+report_has example ok 'removal: the removal leaves no screensaver in the system folder'
+# Kept in the installation folder by choice: listed only while selected.
+report_has example warning 'administrator: where the screensaver went'
 # Unsigned: a warning for the package and the screensaver, not a failure.
 report_has example warning "signatures: the package's signature: unsigned: Smart App Control and SmartScreen block or warn on unsigned programs: sign with --sign"
 report_has example warning "signatures: the installed screensaver's signature: unsigned"
 grep -q '^  total: ' "$E2E_TEST_DIR/example.txt" || fail "the report gives the stages' times"
+
+# Built for the system folder (saverpack's default): the check sees it go
+# where the Screen Saver settings list it, at the path the entry records,
+# and the removal take it from there.
+listed=$E2E_TEST_DIR/Aurora-listed-setup.exe
+"$SAVERPACK" build "$EXAMPLES_DIR/aurora.ini" -o "$listed" --arch "$arch" --stub "$SETUP_EXE" \
+  --screensaver "$(dirname "$SETUP_EXE")/Aurora.scr" >/dev/null || fail "building the listed package failed"
+status=$(run_check listed "$listed")
+drop_prefix listed
+check_eq 0 "$status" \
+  "a package for the system folder passes the check ($(grep -E '^  FAILED' "$E2E_TEST_DIR/listed.txt" | head -n 3))"
+report_has listed ok 'administrator: where the screensaver went'
+grep -qiE 'in the list of the Screen Saver settings: it lies in c:\\windows\\sys(tem32|wow64)' \
+  "$E2E_TEST_DIR/listed.txt" || fail "the report says the list shows it: $(cat "$E2E_TEST_DIR/listed.txt")"
+report_has listed ok 'removal: the removal leaves no screensaver in the system folder'
 sed -n '/^Stages:/,/total/p' "$E2E_TEST_DIR/example.txt"
 

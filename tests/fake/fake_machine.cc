@@ -597,13 +597,18 @@ std::optional<std::string> FakeShell::SpecialFolderPath(SpecialFolder folder, Sh
   return found == special_folders.end() ? std::nullopt : found->second;
 }
 
-bool FakeShell::WriteShortcut(const std::string& link_path, const std::string& target) {
+bool FakeShell::WriteShortcut(const std::string& link_path, const std::string& target,
+                              std::string_view arguments, const std::string& icon) {
   if (fail_links) return false;
   std::unique_ptr<File> link = files_.CreateForWriting(link_path);
   if (!link) return false;
   std::string content = "[link] " + target;
   (void)link->Write(content.data(), static_cast<int64_t>(content.size()));
-  link_targets[Fold(link_path)] = target;
+  const std::string key = Fold(link_path);
+  link_targets[key] = target;
+  link_arguments.erase(key);
+  if (!arguments.empty()) link_arguments[key] = std::string(arguments);
+  link_icons[key] = icon;
   return true;
 }
 

@@ -199,6 +199,10 @@ class FakeShell : public Shell {
   std::string user_program_files = "C:\\Users\\Tester\\AppData\\Local\\Programs";
   std::vector<ShellRequest> requests;
   std::map<std::string, std::string> link_targets;  // folded link path -> target
+  // Folded link path -> its arguments (for links that have them) and its
+  // icon source.
+  std::map<std::string, std::string> link_arguments;
+  std::map<std::string, std::string> link_icons;
   bool fail_links = false;
   // What the folder dialog answers: a path, or nullopt for Cancel. It records
   // the folder and text it was given.
@@ -209,7 +213,8 @@ class FakeShell : public Shell {
                ShowCommand show, ShellOwner owner) override;
   std::optional<std::string> SpecialFolderPath(SpecialFolder folder, ShellOwner owner) override;
   std::string UserProgramFilesPath() override { return user_program_files; }
-  bool WriteShortcut(const std::string& link_path, const std::string& target) override;
+  bool WriteShortcut(const std::string& link_path, const std::string& target,
+                     std::string_view arguments, const std::string& icon) override;
   std::optional<std::string> BrowseForFolder(const std::string& folder,
                                              const std::string& text) override;
 

@@ -14,6 +14,7 @@
 #include "platform/run_flags.h"
 #include "saverpack/check/app_data_writes.h"
 #include "saverpack/check/installation_trace.h"
+#include "saverpack/check/listed_place.h"
 #include "saverpack/check/manifest_entry.h"
 #include "saverpack/check/signature_judgement.h"
 #include "saverpack/check/screensaver_facts.h"
@@ -44,6 +45,7 @@ struct PackageFacts {
   std::string title, version, publisher;
   bool x86 = true;
   bool user_scope = false;
+  bool system_folder = false;  // the package asks for the system folder
   bool is_signed = false;
   bool uninstall_entry = true;
   // What the package tells of the screensaver (screensaver_facts.h).
@@ -84,6 +86,7 @@ std::optional<Failure> ReadPackageFacts(const std::string& path, PackageFacts& f
   facts.version = Utf8(code_page.Decode(report.check.block.facts.display_version));
   facts.publisher = Utf8(code_page.Decode(report.check.block.facts.publisher));
   facts.user_scope = report.check.block.scope == scrsetup::InstallScope::kUser;
+  facts.system_folder = report.check.block.screensaver_folder == scrsetup::ScreensaverFolder::kSystem;
   const std::string head = ReadWholeFile(path).substr(0, scrsetup::kPeHeaderSpan);
   facts.x86 = scrsetup::PeMachine(reinterpret_cast<const unsigned char*>(head.data()), head.size()) ==
               scrsetup::kPeMachineI386;
@@ -233,6 +236,8 @@ class Checker {
   void CheckManifest(const FoundEntry& entry);
   void Remove(const std::optional<FoundEntry>& entry, const Snapshot& before);
   void RecordMade(const Snapshot& before, const Snapshot& after);
+  void JudgePlace(const Snapshot& before, const Snapshot& installed,
+                  const std::optional<FoundEntry>& entry);
   void CheckSignatures(const std::string& uninstaller, const std::string& screensaver);
   std::string KeepInstalledScreensaver(const Snapshot& before, const Snapshot& installed);
   void Finish();
@@ -411,6 +416,17 @@ void Checker::RecordMade(const Snapshot& before, const Snapshot& after) {
   report_.checks.push_back({stage_, "registry keys and values made", CheckStatus::kOk, registry});
 }
 
+// Where the installation put the screensaver, and whether the Screen Saver
+// settings list it. Wine's programs run elevated, so a machine-scope
+// installation may write the system folder in every stage.
+void Checker::JudgePlace(const Snapshot& before, const Snapshot& installed,
+                         const std::optional<FoundEntry>& entry) {
+  report_.checks.push_back(JudgeScreensaverPlace(
+      stage_, InstalledScreensavers(before.drive_c, installed.drive_c),
+      ListedFolder(facts_.x86, installed.drive_c), {facts_.system_folder, !facts_.user_scope},
+      entry ? ValueText(*entry, "DisplayIcon") : ""));
+}
+
 // Whether a leftover is one the removal keeps on purpose: an empty folder
 // (the installation folder stays), the uninstaller's temporary copy and
 // its deletion at the next restart, keys left without values (the
@@ -440,7 +456,11 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
   const Snapshot after = session_->Take();
   std::string faults, kept;
   std::vector<std::string> left_by_screensaver;
+  std::string in_system_folder;
   for (const std::string& path : TreeAdded(before.drive_c, after.drive_c)) {
+    if (InSystemFolder(path) && Lower(path).ends_with(".scr")) {
+      in_system_folder += (in_system_folder.empty() ? "" : "\n") + path;
+    }
     // The screensaver's own writes are judged apart, below.
     if (std::find(app_data_writes_.begin(), app_data_writes_.end(), path) != app_data_writes_.end()) {
       left_by_screensaver.push_back(path);
@@ -457,6 +477,8 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
     list += (list.empty() ? "" : "\n") + item.key + (item.value.empty() ? "" : " " + item.value);
   }
   Check("the removal leaves nothing the installation made", faults.empty(), faults);
+  Check("the removal leaves no screensaver in the system folder", in_system_folder.empty(),
+        in_system_folder.empty() ? "none there" : in_system_folder);
   report_.checks.push_back({stage_, "kept by the removal, as described", CheckStatus::kOk, kept});
   if (!app_data_writes_.empty()) {
     report_.checks.push_back(
@@ -594,6 +616,7 @@ std::optional<Failure> Checker::Run() {
     RunQuiet("standard user installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
     const Snapshot installed = session_->Take();
     std::optional<FoundEntry> entry = CheckEntry(installed, true);
+    JudgePlace(before, installed, entry);
     Remove(entry, before);
     session_->Run({helper_, "allow", entry_key}, seconds(60));
   }
@@ -604,6 +627,7 @@ std::optional<Failure> Checker::Run() {
   const Snapshot installed = session_->Take();
   RecordMade(before, installed);
   std::optional<FoundEntry> entry = CheckEntry(installed, facts_.user_scope);
+  JudgePlace(before, installed, entry);
   const std::string screensaver = KeepInstalledScreensaver(before, installed);
   std::string uninstaller;
   if (entry) {
