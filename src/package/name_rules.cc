@@ -109,7 +109,7 @@ std::string CharacterName(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 15];
   }
-  return "'" + std::string(1, c) + "'";
+  return {'\'', c, '\''};
 }
 
 std::string FaultText(const NameFault& fault) {

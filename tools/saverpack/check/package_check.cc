@@ -130,8 +130,9 @@ bool Succeeded(const ProgramRun& run) {
 std::string WindowsText(const std::vector<ShownWindow>& windows) {
   std::string text;
   for (const ShownWindow& window : windows) {
-    text += (text.empty() ? "" : "\n") + std::string("window \"") + window.caption + "\"" +
-            (window.program.empty() ? "" : " of " + window.program);
+    if (!text.empty()) text += '\n';
+    text += "window \"" + window.caption + "\"";
+    if (!window.program.empty()) text += " of " + window.program;
   }
   return text;
 }
@@ -307,8 +308,8 @@ ProgramRun Checker::RunQuiet(const std::string& what, std::vector<std::string> a
   ProgramRun run = session_->Run(arguments, kRunBound);
   std::string command;
   for (const std::string& argument : arguments) {
-    command += (command.empty() ? "" : " ") +
-               (argument.find(' ') != std::string::npos ? "\"" + argument + "\"" : argument);
+    if (!command.empty()) command += ' ';
+    command += argument.find(' ') != std::string::npos ? "\"" + argument + "\"" : argument;
   }
   std::error_code error;
   report_.runs.push_back({stage_, command, ExitText(run), run.seconds,

@@ -485,7 +485,10 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
   std::string left = "  ";
   if (!short_name.empty()) left += std::string(short_name) + ", ";
   left += name;
-  if (!value_name.empty()) left += " " + std::string(value_name);
+  if (!value_name.empty()) {
+    left += ' ';
+    left += value_name;
+  }
   ForEachLine(help, [&](std::string_view line) {
     // An empty first line puts the help under an option too long for its column.
     if (!line.empty()) left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
