@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lang/text.h"
+#include "package/folder_macros.h"
 #include "platform/path_rules.h"
 
 namespace scrsetup {
@@ -11,7 +12,6 @@ namespace {
 constexpr std::string_view kForbiddenCharacters = "\"*?|<>/";
 constexpr std::array<std::string_view, 4> kReservedNames = {"CON", "PRN", "AUX", "NUL"};
 constexpr std::array<std::string_view, 2> kNumberedReservedNames = {"COM", "LPT"};
-constexpr std::array<std::string_view, 2> kFolderMacros = {"<Program Files>", "<Windows>"};
 
 bool IsReservedDeviceName(std::string_view name) {
   // "NUL.txt" and "nul " name the device too.
