@@ -130,20 +130,19 @@ fuzz: deps-apt
 	done
 
 demo: build
-	bash tools/demo.sh
+	cmake --build --preset native --target demo
 
 # Benchmarks that print figures beside their references (bench/run.sh; see
 # docs/performance.md). BENCH_LARGE=1 adds the 1 GiB silent installation
 # under Wine, which takes minutes and 3+ GiB of disk.
 bench: PACKAGES += time e2fsprogs nsis
 bench: build
-	bash bench/run.sh
+	cmake --build --preset native --target bench
 
 # The release packages (packaging/): saverpack with both stubs, for Linux
 # (.deb, .tar.gz) and Windows (.zip, the i686 saverpack.exe).
 dist: build-win64 build-win32 build-native
-	bash packaging/pack.sh build/dist build/native build/win32
-	@ls -l build/dist
+	cmake --build --preset native --target dist
 
 clean:
 	rm -rf build out

@@ -44,19 +44,28 @@
 #
 # Settings: BENCH_SECTIONS="1 6 7" runs only those sections; BENCH_MAP=0 skips the map build; BENCH_MAP_DIR (default
 # ${TMPDIR:-/tmp}/scrsetup-bench-map-win32) is where it goes. SETUP_EXE
-# (default build/win64/bin/setup.exe) is the stub of sections 3 and 4.
+# (default the win64 stub) is the stub of sections 3 and 4.
+#
+# The programs come from the builds, whose places CMake knows: the native
+# build's target `bench` (make bench) sets NATIVE_BIN_DIR, WIN32_BIN_DIR,
+# WIN64_BIN_DIR and BENCH_OUT.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build/bench
-SAVERPACK=${SAVERPACK:-$root/build/native/bin/saverpack}
-LOCATE_BENCH=${LOCATE_BENCH:-$root/build/native/bin/locate_package_bench}
-CRC32_BENCH=${CRC32_BENCH:-$root/build/native/bin/crc32_bench}
-LZMA_DECODE_BENCH=${LZMA_DECODE_BENCH:-$root/build/native/bin/lzma_decode_bench}
+for setting in NATIVE_BIN_DIR WIN32_BIN_DIR WIN64_BIN_DIR BENCH_OUT; do
+    [[ -n ${!setting:-} ]] || { echo "bench/run.sh: $setting is not set; run it as make bench" >&2; exit 2; }
+done
+out=$BENCH_OUT
+SAVERPACK=${SAVERPACK:-$NATIVE_BIN_DIR/saverpack}
+LOCATE_BENCH=${LOCATE_BENCH:-$NATIVE_BIN_DIR/locate_package_bench}
+CRC32_BENCH=${CRC32_BENCH:-$NATIVE_BIN_DIR/crc32_bench}
+LZMA_DECODE_BENCH=${LZMA_DECODE_BENCH:-$NATIVE_BIN_DIR/lzma_decode_bench}
 STUB_GOAL_I686=$((128 * 1024))
-SETUP_EXE=${SETUP_EXE:-$root/build/win64/bin/setup.exe}
+SETUP_EXE=${SETUP_EXE:-$WIN64_BIN_DIR/setup.exe}
 mkdir -p "$out"
 
 heading() { printf '\n== %s\n' "$*"; }
+# The programs' folder of a build (win32, win64) or architecture (i686, x86_64).
+bin_of() { case $1 in win32 | i686) echo "$WIN32_BIN_DIR" ;; *) echo "$WIN64_BIN_DIR" ;; esac; }
 # Whether section $1 runs: BENCH_SECTIONS (default: all) lists the ones to run.
 wanted() { [[ " ${BENCH_SECTIONS:-1 2 3 3b 4 5 6 7 8 9} " == *" $1 "* ]]; }
 kib() { awk -v n="$1" 'BEGIN { printf "%.1f KiB", n / 1024 }'; }
@@ -98,7 +107,8 @@ sum_by() {
 }
 
 stub_report() {
-    local arch=$1 exe=$root/build/$1/bin/setup.exe objdump=$2 size
+    local arch=$1 exe objdump=$2 size
+    exe=$(bin_of "$arch")/setup.exe
     [[ -f $exe ]] || { echo "$exe is missing: build it with make build-$arch" >&2; return 1; }
     size=$(stat -c %s "$exe")
     printf '%s setup.exe: %d bytes (%s)' "$arch" "$size" "$(kib "$size")"
@@ -126,8 +136,8 @@ stub_map_report() {
     (cd "$root" && cmake --preset win32 -B "$dir" >/dev/null &&
         cmake --build "$dir" -j2 --target setup >"$dir.log" 2>&1) ||
         { echo "map build failed, see $dir.log" >&2; return 1; }
-    printf 'map build: %s, %d bytes (build/win32/bin/setup.exe: %d)\n' "$dir/bin/setup.exe" \
-        "$(stat -c %s "$dir/bin/setup.exe")" "$(stat -c %s "$root/build/win32/bin/setup.exe")"
+    printf 'map build: %s, %d bytes (%s: %d)\n' "$dir/bin/setup.exe" \
+        "$(stat -c %s "$dir/bin/setup.exe")" "$WIN32_BIN_DIR/setup.exe" "$(stat -c %s "$WIN32_BIN_DIR/setup.exe")"
     sections=$out/setup-win32.sections
     map_input_sections "$dir/src/win32/setup.map" >"$sections"
     echo "  by library (all sections, bytes):"
@@ -163,8 +173,8 @@ if wanted 2; then
     package=$out/locate/package.exe
     rm -rf "$out/locate"
     mkdir -p "$out/locate"
-    "$SAVERPACK" build -o "$package" --stub "$root/build/win64/bin/setup.exe" \
-        --screensaver "$root/build/win64/bin/probe.scr" --title Aurora >/dev/null
+    "$SAVERPACK" build -o "$package" --stub "$WIN64_BIN_DIR/setup.exe" \
+        --screensaver "$WIN64_BIN_DIR/probe.scr" --title Aurora >/dev/null
     # Where the package ends, before the check block that may follow its signature.
     end=$(package_end "$package")
     head -c $((64 * 1024 * 1024)) /dev/urandom >>"$package"
@@ -216,7 +226,7 @@ median_ratio() {
 # Makes "$2" a screensaver of $1 MiB: the probe screensaver (the "install"
 # verb starts it; it exits at once) followed by incompressible bytes.
 make_large_screensaver() {
-    cp "$root/build/win64/bin/probe.scr" "$2"
+    cp "$WIN64_BIN_DIR/probe.scr" "$2"
     head -c $(($1 * 1024 * 1024 - $(stat -c %s "$2"))) /dev/urandom >>"$2"
 }
 
@@ -252,10 +262,10 @@ copy_bench() {
     head -c "$end" "$bench/Large-setup.exe" >"$bench/Cut-setup.exe"
     echo "Read me" >"$bench/readme.txt"
     "$SAVERPACK" build -o "$bench/Small-setup.exe" --stub "$SETUP_EXE" \
-        --screensaver "$root/build/win64/bin/probe.scr" --title Small --readme "$bench/readme.txt" \
+        --screensaver "$WIN64_BIN_DIR/probe.scr" --title Small --readme "$bench/readme.txt" \
         --uninstall-entry --program-group --desktop-shortcut >/dev/null
     "$SAVERPACK" build -o "$bench/Bare-setup.exe" --stub "$SETUP_EXE" \
-        --screensaver "$root/build/win64/bin/probe.scr" --title Bare >/dev/null
+        --screensaver "$WIN64_BIN_DIR/probe.scr" --title Bare >/dev/null
     cat "$bench"/*.exe "$bench/Large.scr" >/dev/null  # into the page cache
 
     for ((i = 0; i < runs; i++)); do
@@ -470,7 +480,7 @@ large_install_bench() {
     package=$dir/Large-setup.exe
     # A real screensaver (it records its arguments and exits when the shell's
     # "install" verb starts it) followed by incompressible bytes.
-    cp "$root/build/win64/bin/probe.scr" "$payload"
+    cp "$WIN64_BIN_DIR/probe.scr" "$payload"
     head -c $((mib * 1024 * 1024 - $(stat -c %s "$payload"))) /dev/urandom >>"$payload"
     "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" \
         --screensaver "$payload" --title Large --uninstall-entry >/dev/null
@@ -576,9 +586,6 @@ first_page_ms() {
     echo "$ms"
 }
 
-# The build folder of ARCH's Windows programs: win32 for i686, else win64.
-build_of() { [[ $1 == i686 ]] && echo win32 || echo win64; }
-
 # In a subshell: starts the Wine prefix NAME_ARCH for ARCH (e2e_begin, whose
 # EXIT trap ends it) and sets `drive` (its C:) and `bench` (C:\bench, made).
 begin_arch_prefix() {
@@ -633,7 +640,7 @@ peer_bench() {
     local ours=() peer=() ours_in=() peer_in=() ours_page=() peer_page=()
     begin_arch_prefix peer "$arch"
     build_run_timed
-    cp "$root/build/$(build_of "$arch")/bin/probe.scr" "$bench/probe.scr"
+    cp "$(bin_of "$arch")/probe.scr" "$bench/probe.scr"
     echo "Read me" >"$bench/readme.txt"
     "$SAVERPACK" build -o "$bench/Small-setup.exe" --stub "$stub" --screensaver "$bench/probe.scr" \
         --title Small --readme "$bench/readme.txt" --uninstall-entry --program-group --desktop-shortcut >/dev/null
@@ -705,7 +712,7 @@ for_each_arch() {
     else
         segment=$(code_segment_line)
         if [[ $segment == "32-bit code segment: yes"* ]]; then
-            ("$1" i686 x86-unicode "${SETUP_EXE_I686:-$root/build/win32/bin/setup.exe}")
+            ("$1" i686 x86-unicode "${SETUP_EXE_I686:-$WIN32_BIN_DIR/setup.exe}")
         else
             echo "  i686: skipped: this machine cannot run 32-bit Windows code ($segment)"
         fi
@@ -729,7 +736,7 @@ fi
 # as needed) to the full size.
 make_mixed_screensaver() {
     local size=$(($1 * 1024 * 1024))
-    cp "$root/build/win64/bin/probe.scr" "$2"
+    cp "$WIN64_BIN_DIR/probe.scr" "$2"
     head -c $((size / 2 - $(stat -c %s "$2"))) /dev/urandom >>"$2"
     while (($(stat -c %s "$2") < size)); do
         find /usr/share/doc -name 'changelog*.gz' -print0 | sort -z | xargs -0 zcat -f 2>/dev/null |
@@ -750,7 +757,7 @@ lzma_bench() {
     local arch=$1 target=$2 stub=$3 runs=${BENCH_LZMA_RUNS:-5} mib=${BENCH_LZMA_MIB:-64} bench drive i
     local ours=() peer=() stored=() sizes ours_size peer_size peer_empty ours_payload peer_payload
     begin_arch_prefix lzma "$arch"
-    local saver="$root/build/$(build_of "$arch")/bin/Aurora.scr"
+    local saver="$(bin_of "$arch")/Aurora.scr"
     local example=(--readme "$root/examples/aurora/readme.txt" --license "$root/examples/aurora/license.txt"
                    --uninstall-entry --program-group --desktop-shortcut)
     "$SAVERPACK" build -o "$bench/Aurora-setup.exe" --stub "$stub" --screensaver "$saver" --title Aurora \
@@ -858,7 +865,7 @@ make_text() {
 }
 
 coding_bench() {
-    local mib=${BENCH_CODING_MIB:-64} dir=$out/coding kind stub=$root/build/win32/bin/setup.exe
+    local mib=${BENCH_CODING_MIB:-64} dir=$out/coding kind stub=$WIN32_BIN_DIR/setup.exe
     [[ -f $stub ]] || stop "$stub is missing: make build-win32"
     mkdir -p "$dir"
     head -c $((mib * 1024 * 1024)) /dev/urandom >"$dir/random.scr"

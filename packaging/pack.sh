@@ -3,11 +3,11 @@
 # and the Linux archive from the native build, the Windows zip from the win32
 # build. The builds (win32, win64 for its stub, native) must be current.
 #
-#   packaging/pack.sh [OUT [NATIVE_BUILD [WIN32_BUILD]]]   (default build/dist build/native build/win32)
+#   packaging/pack.sh OUT NATIVE_BUILD WIN32_BUILD
+# (the native build's target `dist`, make dist, names its own three folders)
 set -euo pipefail
-out=${1:-build/dist}
-native=${2:-build/native}
-win32=${3:-build/win32}
+[[ $# -eq 3 ]] || { echo "usage: packaging/pack.sh OUT NATIVE_BUILD WIN32_BUILD" >&2; exit 2; }
+out=$1 native=$2 win32=$3
 rm -rf "$out"
 mkdir -p "$out"
 for build in "$native" "$win32"; do

@@ -9,6 +9,8 @@
 # side by side: none includes another; "saverpack" is the command line at
 # the top); its includes ("saverpack/host/host_file.h") are taken from
 # tools/. The core never includes the tool.
+# It then checks the map's names and the stub's list of calls looked up by
+# name (below).
 #
 #   tests/layer_check.sh [REPOSITORY_ROOT]
 set -euo pipefail
@@ -88,3 +90,48 @@ if ((failures > 0)); then
     exit 1
 fi
 echo "no file includes a layer above its own (${LAYERS[*]}; ${TOOL_LAYERS[*]})"
+
+# The map names only what exists: every file it names in backquotes
+# ("held_file.h", "tests/e2e/lib/wine.sh") is in the tree, by its path or by
+# its name in some folder, and every function, type or member name
+# ("FindRecordProblems", "FileSystem::CanCreateIn") is a word of the code.
+# Names outside the tree (system headers) are listed in OUTSIDE_NAMES.
+OUTSIDE_NAMES=" windows.h "
+source_folders=("$root/src" "$root/tools" "$root/tests" "$root/bench" "$root/cmake"
+                "$root/packaging" "$root/examples")
+words=$(grep -rhoE '[A-Za-z_][A-Za-z0-9_]*' "${source_folders[@]}" \
+    --include='*.h' --include='*.cc' --include='*.c' --include='*.sh' | sort -u)
+files=$(cd "$root" && find . -path ./build -prune -o -type f -print | sed 's#^\./##')
+missing=0
+while IFS= read -r name; do
+    [[ $OUTSIDE_NAMES == *" $name "* ]] && continue
+    if [[ $name =~ ^[A-Za-z0-9][A-Za-z0-9_./-]*\.(h|cc|c|sh|py|cmake|in|nsi|rc|manifest)$ ]]; then
+        grep -qxF -e "$name" <<<"$files" || grep -qE "(^|/)${name//./\\.}\$" <<<"$files" ||
+            { echo "docs/architecture.md names $name, which is no file"; missing=$((missing + 1)); }
+    elif [[ $name =~ ^[A-Z][a-z0-9]+[A-Z][A-Za-z0-9]*(::[A-Za-z0-9]+)?$ ]]; then
+        for word in ${name//::/ }; do
+            grep -qxF -e "$word" <<<"$words" ||
+                { echo "docs/architecture.md names $word, which the code does not"; missing=$((missing + 1)); }
+        done
+    fi
+done < <(grep -o '`[^`]*`' "$root/docs/architecture.md" | tr -d '`' | sort -u)
+if ((missing > 0)); then
+    echo "$missing name(s) of the map not found"
+    exit 1
+fi
+echo "every file and function docs/architecture.md names exists"
+
+# The calls the stub looks up by name (later_calls.h: LaterCall,
+# LaterCallLoading, LaterKernelCall) are the calls the stub files' check
+# refuses as imports (later_calls in tests/e2e/check_stub_files.sh): a call
+# looked up but importable, or refused but no longer looked up, is a list
+# gone stale.
+looked_up=$(perl -0777 -ne 'while (/\bLater(?:Kernel)?Call(?:Loading)?(?:Address)?\s*(?:<[^;]*?>)?\s*\(\s*(?:"[^"]*"\s*,\s*)?"(\w+)"/g) { print "$1\n" }' \
+    $(find "$root/src" \( -name '*.cc' -o -name '*.h' \) ! -name '*_test.cc') | sort -u)
+refused=$(sed -n "s/^later_calls='\(.*\)'$/\1/p" "$root/tests/e2e/check_stub_files.sh" | tr '|' '\n' | sort -u)
+if [[ -z $looked_up || $looked_up != "$refused" ]]; then
+    echo "looked up by name but not refused as imports: $(comm -23 <(echo "$looked_up") <(echo "$refused") | tr '\n' ' ')"
+    echo "refused as imports but looked up nowhere:     $(comm -13 <(echo "$looked_up") <(echo "$refused") | tr '\n' ' ')"
+    exit 1
+fi
+echo "the $(wc -l <<<"$looked_up") calls looked up by name are the ones the stub files' check refuses as imports"

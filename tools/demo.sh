@@ -3,14 +3,18 @@
 # package, walks through the wizard under Wine and Xvfb (a screenshot of every
 # page it reaches goes to out/demo/), shows what was installed, uninstalls,
 # installs again silently and uninstalls again, showing that the machine is
-# clean afterwards. Expects `make build` to have run.
+# clean afterwards. Expects `make build` to have run; the native build's
+# target `demo` sets SAVERPACK, WIN32_BIN_DIR and WIN64_BIN_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+for setting in SAVERPACK WIN32_BIN_DIR WIN64_BIN_DIR; do
+  [[ -n ${!setting:-} ]] || { echo "tools/demo.sh: $setting is not set; run it as make demo" >&2; exit 2; }
+done
 out=$root/out/demo
 rm -rf "$out"
 mkdir -p "$out"
 export E2E_WORK=$out/work E2E_TEST_NAME=machine
-export SAVERPACK=$root/build/native/bin/saverpack SETUP_EXE=$root/build/win64/bin/setup.exe
+export SAVERPACK SETUP_EXE=$WIN64_BIN_DIR/setup.exe
 examples=$root/examples/aurora
 source "$root/tests/e2e/lib/wine.sh"
 source "$root/tests/e2e/lib/installer.sh"
@@ -24,12 +28,12 @@ pack() {
 
 section "Packing the example screensaver (examples/aurora/aurora.ini)"
 grep -v '^;' "$examples/aurora.ini" | grep .
-pack "$out/Aurora-setup.exe" "$root/build/win32/bin/setup.exe" "$root/build/win32/bin/Aurora.scr"
-pack "$out/Aurora-setup-x64.exe" "$SETUP_EXE" "$root/build/win64/bin/Aurora.scr"
+pack "$out/Aurora-setup.exe" "$WIN32_BIN_DIR/setup.exe" "$WIN32_BIN_DIR/Aurora.scr"
+pack "$out/Aurora-setup-x64.exe" "$SETUP_EXE" "$WIN64_BIN_DIR/Aurora.scr"
 # The German wizard's texts come from saverpack's language catalogue, written
 # in code page 1252 as the texts of every package are by default.
 "$SAVERPACK" build -o "$out/Aurora-setup-de-x64.exe" --stub "$SETUP_EXE" \
-  --screensaver "$root/build/win64/bin/Aurora.scr" --title Aurora --license "$examples/license.txt" \
+  --screensaver "$WIN64_BIN_DIR/Aurora.scr" --title Aurora --license "$examples/license.txt" \
   --language de --codepage 1252
 ls -l "$out"/*.exe
 section "saverpack languages (the catalogue behind --language CODE)"

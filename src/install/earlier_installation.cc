@@ -104,7 +104,7 @@ std::optional<EarlierInstallation> FindEarlierInstallation(const RunContext& con
           Proven(context, EntryUninstaller(registry, root, key).value_or(""), remembered);
       if (earlier) {
         earlier->root = root;
-        earlier->version = EntryValue(registry, root, key, "DisplayVersion");
+        earlier->version = EntryValue(registry, root, key, entry_value::kDisplayVersion);
         return earlier;
       }
     }

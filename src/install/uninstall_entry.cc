@@ -4,7 +4,7 @@ namespace scrsetup {
 namespace {
 
 std::string EntryKey(const std::string& key) {
-  return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + key;
+  return kUninstallKeys + key;
 }
 
 // Writes the entry under `root`; false when the root refuses it (the key
@@ -13,20 +13,20 @@ bool WriteEntryUnder(Registry& registry, RegistryRoot root, const std::string& t
                      const EntryKeyNames& keys, const std::string& uninstaller_path,
                      const UninstallEntryDetails& details) {
   std::unique_ptr<RegistryKey> key = registry.Create(root, EntryKey(keys.For(root)));
-  if (!key || !key->WriteString("DisplayName", title)) return false;
+  if (!key || !key->WriteString(entry_value::kDisplayName, title)) return false;
   // Each write runs only while the ones before it succeeded.
   const auto write_text = [&](const char* name, const std::string& value) {
     return value.empty() || key->WriteString(name, value);
   };
   const std::string command = "\"" + uninstaller_path + "\"";
-  (void)(key->WriteString("UninstallString", command) &&
-         key->WriteString("QuietUninstallString", command + " -quiet") &&
+  (void)(key->WriteString(entry_value::kUninstallString, command) &&
+         key->WriteString(entry_value::kQuietUninstallString, command + " -quiet") &&
          key->WriteString("DisplayIcon", details.display_icon) &&
          key->WriteString("InstallLocation", details.install_location) &&
          key->WriteDword("EstimatedSize", details.estimated_size_kb) &&
          key->WriteDword("NoModify", 1) && key->WriteDword("NoRepair", 1) &&
-         write_text("DisplayVersion", details.facts.display_version) &&
-         write_text("Publisher", details.facts.publisher) &&
+         write_text(entry_value::kDisplayVersion, details.facts.display_version) &&
+         write_text(entry_value::kPublisher, details.facts.publisher) &&
          write_text("HelpLink", details.facts.help_link) &&
          write_text("URLInfoAbout", details.web_address));
   return true;
@@ -69,7 +69,7 @@ std::optional<std::string> EntryUninstaller(Registry& registry, RegistryRoot roo
                                             const std::string& entry) {
   std::unique_ptr<RegistryKey> key = registry.Open(root, EntryKey(entry));
   std::string command;
-  if (!key || key->ReadString("UninstallString", &command) != ValueRead::kString) {
+  if (!key || key->ReadString(entry_value::kUninstallString, &command) != ValueRead::kString) {
     return std::nullopt;
   }
   if (command.empty() || command.front() != '"') return command;

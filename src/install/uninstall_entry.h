@@ -14,6 +14,17 @@
 
 namespace scrsetup {
 
+// The key that holds every program's entry, under a root, and the names
+// of the entry's values that are read back as well as written.
+inline constexpr char kUninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+namespace entry_value {
+inline constexpr char kDisplayName[] = "DisplayName";
+inline constexpr char kUninstallString[] = "UninstallString";
+inline constexpr char kQuietUninstallString[] = "QuietUninstallString";
+inline constexpr char kDisplayVersion[] = "DisplayVersion";
+inline constexpr char kPublisher[] = "Publisher";
+}  // namespace entry_value
+
 // The entry's key is named after the title. When that key already holds
 // another program's entry, ours is written under the title with this prefix
 // ("ScrSetup.Aurora"), so both programs stay removable.

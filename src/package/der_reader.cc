@@ -52,12 +52,14 @@ std::string DottedObjectIdentifier(std::string_view content) {
     value = (value << 7) | (bits & 0x7f);
     if (bits & 0x80) continue;
     if (first) {
+      // The first number holds the first two arcs: 40 * first + second.
       const uint64_t top = value < 40 ? 0 : value < 80 ? 1 : 2;
-      dotted = std::to_string(top) + "." + std::to_string(value - top * 40);
+      dotted = std::to_string(top);
+      value -= top * 40;
       first = false;
-    } else {
-      dotted += "." + std::to_string(value);
     }
+    dotted += '.';
+    dotted += std::to_string(value);
     value = 0;
   }
   return dotted;

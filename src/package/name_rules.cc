@@ -4,6 +4,7 @@
 #include <array>
 
 #include "lang/text.h"
+#include "package/folder_macros.h"
 #include "platform/path_rules.h"
 
 namespace scrsetup {
@@ -12,7 +13,6 @@ namespace {
 constexpr std::string_view kForbiddenCharacters = "\"*?|<>/";
 constexpr std::array<std::string_view, 4> kReservedNames = {"CON", "PRN", "AUX", "NUL"};
 constexpr std::array<std::string_view, 2> kNumberedReservedNames = {"COM", "LPT"};
-constexpr std::array<std::string_view, 2> kFolderMacros = {"<Program Files>", "<Windows>"};
 
 bool IsReservedDeviceName(std::string_view name) {
   // "NUL.txt" and "nul " name the device too.
@@ -111,7 +111,7 @@ std::string CharacterName(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 15];
   }
-  return "'" + std::string(1, c) + "'";
+  return {'\'', c, '\''};
 }
 
 std::string FaultText(RecordNameFault::Kind kind, std::string_view at_fault, char character) {

@@ -207,7 +207,8 @@ inline int64_t StubLength(int64_t package_end, const SetupRecord& record) {
 // The payload's length, computed in 32 bits as the installer always has.
 inline int64_t PayloadLength(const SetupRecord& record) {
   return static_cast<int32_t>(static_cast<uint32_t>(record.PayloadSize) -
-                              static_cast<uint32_t>(record.ExtrasSize) - 946u);
+                              static_cast<uint32_t>(record.ExtrasSize) -
+                              static_cast<uint32_t>(kTailSize));
 }
 
 }  // namespace scrsetup

@@ -1,6 +1,6 @@
 // The wizard's pictures as the installer stores them: one shared palette of
 // colours with alpha, and per picture its size and its pixels as palette
-// indices, coded in runs. The picture tool (res/make_pictures.py) writes
+// indices, coded in runs. The picture tool (tools/make_pictures.py) writes
 // them; the wizard decodes them into bitmaps at start.
 //
 //   palette resource               picture resource

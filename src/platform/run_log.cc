@@ -3,13 +3,13 @@
 namespace scrsetup {
 namespace {
 
-// A field as one stretch of a line: no separator or line end inside it.
-std::string FieldOf(std::string_view text) {
-  std::string field(text);
-  for (char& c : field) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+// Appends `text` to `line` as one field: no separator or line end inside it.
+void AppendField(std::string& line, std::string_view text) {
+  const size_t start = line.size();
+  line += text;
+  for (size_t i = start; i < line.size(); ++i) {
+    if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
   }
-  return field;
 }
 
 // Whether the log may go to `path`: no file or folder is there, or the
@@ -59,8 +59,14 @@ RunLog::RunLog(FileSystem& files, Session& session, const std::string& path)
 void RunLog::Line(std::string_view step, std::string_view outcome,
                   std::initializer_list<std::string_view> fields) {
   if (!file_) return;
-  std::string line = FieldOf(step) + "\t" + FieldOf(outcome);
-  for (std::string_view field : fields) line += "\t" + FieldOf(field);
+  std::string line;
+  AppendField(line, step);
+  line += '\t';
+  AppendField(line, outcome);
+  for (std::string_view field : fields) {
+    line += '\t';
+    AppendField(line, field);
+  }
   line = session_->Utf8FromAnsi(line) + "\r\n";
   const auto size = static_cast<int64_t>(line.size());
   if (file_->Write(line.data(), size) != size) file_.reset();

@@ -71,7 +71,7 @@ std::optional<std::string> InstalledFile(const RunContext& context) {
 void StartDeferredDeletion(const RunContext& context, FileRemoval removal) {
   Platform& platform = context.platform;
   FileSystem& files = platform.files;
-  const std::string copy_path = files.TempFolder() + "\\Vornexuninst" +
+  const std::string copy_path = files.TempFolder() + "\\" + kTemporaryCopyPrefix +
                                 std::to_string(platform.system.Random(9999999)) + ".exe";
   const std::string own_path = files.ProgramPath();
   (void)files.CopyFileReplacing(own_path, copy_path);

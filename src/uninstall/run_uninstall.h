@@ -14,6 +14,10 @@
 
 namespace scrsetup {
 
+// The name's start of the temporary copy the uninstaller deletes itself
+// through: "<temporary folder>\Vornexuninst<random number>.exe".
+inline constexpr char kTemporaryCopyPrefix[] = "Vornexuninst";
+
 enum class UninstallResult {
   kDamaged,         // not a sound uninstaller (the signature before
                     // PackageEnd, the record signature), or a step failed on

@@ -1,11 +1,10 @@
 #include "wizard/destination_folder.h"
 
 #include "lang/text.h"
+#include "package/folder_macros.h"
 
 namespace scrsetup {
 namespace {
-
-constexpr std::string_view kProgramFilesMacro = "<Program Files>";
 
 // A special folder's path; nullopt when the system reports none. Program
 // Files is asked for on the wizard's behalf (anything the shell shows on the
@@ -29,7 +28,7 @@ std::string ExpandFolderMacros(const PathRules& paths, std::string_view folder,
   if (!subfolder.empty() && subfolder.front() == '\\') subfolder.remove_prefix(1);
   subfolder = paths.WithoutTrailingBackslash(subfolder);
   joined = paths.WithTrailingBackslash(TrimControls(joined + std::string(subfolder)));
-  joined = ReplaceAll(joined, "<Windows>", paths.WithoutTrailingBackslash(windows_folder));
+  joined = ReplaceAll(joined, kWindowsMacro, paths.WithoutTrailingBackslash(windows_folder));
   return ReplaceAll(joined, kProgramFilesMacro,
                     paths.WithoutTrailingBackslash(program_files_folder));
 }

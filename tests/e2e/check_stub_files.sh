@@ -34,7 +34,9 @@ version=${version#saverpack }.0
 # version it starts on: 95, 98, Me, NT 4.0, 2000 or XP; the window's dark
 # title bar and control themes are Vista's and XP's, the frame at a
 # monitor's own DPI Windows 10's).
-later_calls='GetTickCount64|GetFileSizeEx|SetFilePointerEx|GetLongPathNameA|SetDefaultDllDirectories|SetDllDirectoryA|SHGetKnownFolderPath|CheckTokenMembership|CreateToolhelp32Snapshot|Process32First|Process32Next|Module32First|QueryFullProcessImageNameA|GetUserDefaultUILanguage|DwmSetWindowAttribute|SetWindowTheme|AdjustWindowRectExForDpi|GetSystemWow64DirectoryA'
+# Exactly the calls the stub looks up by name (LaterCall, LaterCallLoading,
+# LaterKernelCall of src/win32/later_calls.h): tests/layer_check.sh checks it.
+later_calls='GetLongPathNameA|SetDefaultDllDirectories|SetDllDirectoryA|SHGetKnownFolderPath|CheckTokenMembership|CreateToolhelp32Snapshot|Process32First|Process32Next|Module32First|QueryFullProcessImageNameA|GetUserDefaultUILanguage|DwmSetWindowAttribute|SetWindowTheme|AdjustWindowRectExForDpi|GetSystemWow64DirectoryA'
 system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|OLE32|OLEAUT32|COMCTL32|ADVAPI32|COMDLG32|MSVCRT|UXTHEME|SHLWAPI)\.DLL$'
 for stub in "$SETUP_EXE" "$SETUP_EXE_I686"; do
   arch=$(basename "$(dirname "$(dirname "$stub")")")

@@ -70,7 +70,7 @@ check '[[ ! -e $folder/probe.scr ]]' "the restart deleted the screensaver file"
 
 # Scheduling refused: nothing removed, exit code 1.
 check_eq 0 "$(wine_run "$package" -quiet)" "third quiet installation"
-denied=$("$E2E_WINE" "$(build_helper deny_key)" "$session_manager" </dev/null 2>>"$E2E_TEST_DIR/wine.log")
+denied=$("$E2E_WINE" "$DENY_EXE" deny "$session_manager" </dev/null 2>>"$E2E_TEST_DIR/wine.log")
 check_eq "" "$denied" "the Session Manager key refuses writes"
 hold 2
 check_eq 1 "$(wine_run "$uninstaller_win" -quiet)" "scheduling refused: exit code 1"

@@ -496,7 +496,10 @@ class FakeKey : public RegistryKey {
 
 std::string FakeRegistry::KeyName(RegistryRoot root, const std::string& path) const {
   std::string name = root == RegistryRoot::kLocalMachine ? "hklm" : "hkcu";
-  for (const std::string& part : PathParts(path, is_lead_byte)) name += "\\" + Fold(part);
+  for (const std::string& part : PathParts(path, is_lead_byte)) {
+    name += '\\';
+    name += Fold(part);
+  }
   return name;
 }
 

@@ -34,7 +34,7 @@ class AuthorWarningsTest : public ::testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& arguments) {
     std::string command = Quote(SAVERPACK_BINARY);
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    for (const std::string& argument : arguments) (command += ' ') += Quote(argument);
     return Shell(command);
   }
 

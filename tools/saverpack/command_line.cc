@@ -1,9 +1,12 @@
 #include "saverpack/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <span>
+#include <type_traits>
 #include <utility>
+
 
 namespace saverpack {
 namespace {
@@ -31,7 +34,7 @@ constexpr std::string_view kBuildHelpAfterOptions =
     "ends; a character the code page cannot hold is refused. The byte limits count\n"
     "the bytes in the code page; a text over its limit is refused, never cut.\n"
     "\n"
-    "Everything after the stub (screensaver, blocks, and the 946 bytes of record\n"
+    "Everything after the stub (screensaver, blocks, and the {tail size} bytes of record\n"
     "and signature) must stay under 2 GiB. After the end signature follows the\n"
     "check block: the CRC-32 of the screensaver and of the blocks and record, and\n"
     "the version, publisher and help link, written in the code page.\n";
@@ -43,11 +46,12 @@ constexpr std::string_view kInitHelp =
 
 constexpr std::string_view kInspectHelp =
     "\n"
-    "saverpack inspect reads a package as the installer does and prints its kind\n"
-    "(setup or uninstaller), PackageEnd (where its end signature ends), the file\n"
-    "size, the sizes of its parts and every field of the setup record, then any\n"
-    "inconsistency found. The record's texts are shown in UTF-8, decoded from\n"
-    "the code page (--codepage); a byte the code page does not define shows as\n"
+    "saverpack inspect locates a package and reads its record with the\n"
+    "installer's own functions, and prints its kind (setup or uninstaller),\n"
+    "PackageEnd (where its end signature ends), the file size, the sizes of its\n"
+    "parts and every field of the setup record, then any inconsistency found.\n"
+    "The record's texts are shown in UTF-8, decoded from the code page\n"
+    "(--codepage); a byte the code page does not define shows as\n"
     "\\xNN (in the JSON, as the text \\xNN). The check block after the end\n"
     "signature is shown with the CRC-32 values recomputed from the file; a\n"
     "difference is a problem.\n"
@@ -102,8 +106,34 @@ constexpr std::string_view kExitHelp =
     "check block that does not match, a failed read or write); 2 wrong command\n"
     "line.\n";
 
-// An option of inspect or winget, or a build option (BuildOptionTable):
-// how it is parsed and, for inspect's and winget's, its lines in the help.
+// Takes an option's value (empty for a switch), or a command's one plain
+// argument, into the parsed command line; the problem in words when the
+// value is not one it takes.
+using TakeValue = std::optional<std::string> (*)(ParsedCommandLine&, std::string_view);
+
+// TakeValue into the field `Field` of the part `Part` of the parsed command
+// line: a switch's bool set, a code page read by ReadCodePage, a text as given.
+template <auto Part, auto Field>
+std::optional<std::string> Into(ParsedCommandLine& parsed, std::string_view value) {
+  auto& field = (parsed.*Part).*Field;
+  using Type = std::remove_reference_t<decltype(field)>;
+  if constexpr (std::is_same_v<Type, bool>) {
+    field = true;
+  } else if constexpr (std::is_same_v<Type, std::optional<int>>) {
+    return ReadCodePage(value, field);
+  } else {
+    field = std::string(value);
+  }
+  return std::nullopt;
+}
+
+constexpr auto kInspect = &ParsedCommandLine::inspect;
+constexpr auto kWinget = &ParsedCommandLine::winget;
+constexpr auto kCheck = &ParsedCommandLine::check;
+
+// An option of inspect, winget or check, or a build option
+// (BuildOptionTable): how it is parsed and, but for build's, where its value
+// goes and its lines in the usage and help.
 struct OptionRule {
   std::string_view name;
   bool takes_value;
@@ -112,80 +142,104 @@ struct OptionRule {
   bool repeatable = false;
   std::string_view value_name = "";  // shown after the name in the help
   std::string_view help = "";        // the help's description, lines split by '\n'
+  TakeValue take = nullptr;          // nullptr for build's: ComposeBuildOptions takes them
 
   std::string Shown() const { return ShownOptionName(name, short_name); }
 };
 
 constexpr OptionRule kInspectOptions[] = {
-    {"--json", false, false, "", false, "", "print the report as one JSON object"},
+    {"--json", false, false, "", false, "", "print the report as one JSON object",
+     Into<kInspect, &InspectOptions::json>},
     {"--codepage", true, false, "", false, "N | none",
-     "the code page the record's texts are decoded from\n(default 1252; \"none\": ASCII only)"},
+     "the code page the record's texts are decoded from\n"
+     "(default {default code page}; \"none\": ASCII only)",
+     Into<kInspect, &InspectOptions::code_page>},
     {"--verify", false, false, "", false, "",
      "exit with status 1 and a message on stderr unless\n"
      "the package carries a check block that matches the\n"
      "file (a package built without one, and an\n"
-     "uninstaller, cannot be verified)"},
+     "uninstaller, cannot be verified)",
+     Into<kInspect, &InspectOptions::verify>},
 };
 
 constexpr OptionRule kWingetOptions[] = {
-    {"--id", true, true, "", false, "PUBLISHER.NAME", "the package identifier"},
+    {"--id", true, true, "", false, "PUBLISHER.NAME", "the package identifier",
+     Into<kWinget, &WingetOptions::identifier>},
     {"--url", true, true, "", false, "URL",
-     "the https:// address the package is downloaded from"},
-    {"--license", true, false, "", false, "TEXT", "the licence's name (default \"Proprietary\")"},
+     "the https:// address the package is downloaded from", Into<kWinget, &WingetOptions::url>},
+    {"--license", true, false, "", false, "TEXT", "the licence's name (default \"Proprietary\")",
+     Into<kWinget, &WingetOptions::license>},
     {"--description", true, false, "", false, "TEXT",
-     "the short description (default \"The TITLE\nscreensaver.\")"},
+     "the short description (default \"The TITLE\nscreensaver.\")",
+     Into<kWinget, &WingetOptions::description>},
     {"--output", true, false, "-o", false, "DIR",
      "the folder the files go to (default: the current\n"
-     "one); existing files of those names are replaced"},
+     "one); existing files of those names are replaced",
+     Into<kWinget, &WingetOptions::folder>},
     {"--codepage", true, false, "", false, "N | none",
-     "the code page the package's texts are written in\n(default 1252)"},
+     "the code page the package's texts are written in\n(default {default code page})",
+     Into<kWinget, &WingetOptions::code_page>},
 };
 
 constexpr OptionRule kCheckOptions[] = {
     {"--manifest", true, false, "", false, "DIR",
      "a winget manifest's folder (saverpack winget -o DIR):\n"
      "the entry must match its ProductCode and\n"
-     "AppsAndFeaturesEntries"},
-    {"--json", false, false, "", false, "", "print the report as one JSON document"},
+     "AppsAndFeaturesEntries",
+     Into<kCheck, &CheckOptions::manifest>},
+    {"--json", false, false, "", false, "", "print the report as one JSON document",
+     Into<kCheck, &CheckOptions::json>},
     {"--keep", true, false, "", false, "DIR",
      "work in DIR (new or empty) and keep the logs there,\n"
-     "and the Wine prefix when a check fails"},
+     "and the Wine prefix when a check fails",
+     Into<kCheck, &CheckOptions::keep>},
     {"--wine", true, false, "", false, "PROGRAM",
      "the Wine to run (default: wine64 or wine on PATH,\n"
-     "else /usr/lib/wine/wine64)"},
+     "else /usr/lib/wine/wine64)",
+     Into<kCheck, &CheckOptions::wine>},
     {"--display", true, false, "", false, ":N",
-     "an X display to use instead of starting Xvfb"},
+     "an X display to use instead of starting Xvfb", Into<kCheck, &CheckOptions::display>},
     {"--ca", true, false, "", false, "FILE",
      "verify signatures against the CA certificates in FILE\n"
-     "(PEM) instead of the system's"},
+     "(PEM) instead of the system's",
+     Into<kCheck, &CheckOptions::ca>},
 };
 
 // Every command that does work, once, in the order help shows them: its
-// name, its usage lines (after "saverpack ", split by '\n'), its options
-// (build's come from BuildOptionTable) and the paragraphs of its help
-// before and after the option lines.
+// name, its plain argument (shown in the usage, taken by `take_plain`;
+// empty for none), its options (build's come from BuildOptionTable) and the
+// paragraphs of its help before and after the option lines. Its usage line
+// is made from these: the name, the plain argument, each required option
+// with its value and each other one in brackets; build, with its many
+// options, has lines of its own (`usage`, after "saverpack ", split by '\n').
 struct CommandRow {
   Command command;
   std::string_view name;
-  std::string_view usage;
+  std::string_view plain;
+  TakeValue take_plain;
   std::span<const OptionRule> options;
   std::string_view help_before;
   std::string_view help_after = "";
+  std::string_view usage = "";
 };
 
 constexpr CommandRow kCommandTable[] = {
-    {Command::kBuild, "build",
+    {Command::kBuild, "build", "", nullptr, {}, kBuildHelpBeforeOptions, kBuildHelpAfterOptions,
      "build -o OUT.exe --screensaver FILE.scr --title TEXT [options]\n"
-     "build PACKAGE.ini [options]",
-     {}, kBuildHelpBeforeOptions, kBuildHelpAfterOptions},
-    {Command::kInit, "init", "init PACKAGE.ini", {}, kInitHelp},
-    {Command::kInspect, "inspect", "inspect PACKAGE.exe [--json] [--codepage N | none] [--verify]",
+     "build PACKAGE.ini [options]"},
+    {Command::kInit, "init", "PACKAGE.ini",
+     [](ParsedCommandLine& parsed, std::string_view file) -> std::optional<std::string> {
+       parsed.init_file = std::string(file);
+       return std::nullopt;
+     },
+     {}, kInitHelp},
+    {Command::kInspect, "inspect", "PACKAGE.exe", Into<kInspect, &InspectOptions::package>,
      kInspectOptions, kInspectHelp},
-    {Command::kWinget, "winget", "winget PACKAGE.exe --id PUBLISHER.NAME --url URL [options]",
+    {Command::kWinget, "winget", "PACKAGE.exe", Into<kWinget, &WingetOptions::package>,
      kWingetOptions, kWingetHelp},
-    {Command::kCheck, "check", "check PACKAGE.exe [--manifest DIR] [--json] [--keep DIR] [--wine PROGRAM] [--ca FILE]",
+    {Command::kCheck, "check", "PACKAGE.exe", Into<kCheck, &CheckOptions::package>,
      kCheckOptions, kCheckHelp},
-    {Command::kLanguages, "languages", "languages", {}, kLanguagesHelp},
+    {Command::kLanguages, "languages", "", nullptr, {}, kLanguagesHelp},
 };
 
 const CommandRow& RowOf(Command command) {
@@ -206,13 +260,55 @@ std::string CommandNames(std::string_view separator, std::string_view last) {
   return names;
 }
 
+// A command's usage line made from its row (CommandRow).
+std::string MadeUsage(const CommandRow& row) {
+  std::string usage(row.name);
+  if (!row.plain.empty()) (usage += ' ') += row.plain;
+  for (const OptionRule& option : row.options) {
+    std::string given(option.short_name.empty() ? option.name : option.short_name);
+    if (option.takes_value) (given += ' ') += option.value_name;
+    usage += option.required ? " " + given : " [" + given + "]";
+  }
+  return usage;
+}
+
+constexpr std::string_view kUsageIndent = "  saverpack ";
+
+// A usage line made from a row, after kUsageIndent: broken before an option
+// that would reach past the 80th column, the rest indented under the command.
+std::string Wrapped(const std::string& usage) {
+  std::string wrapped;
+  size_t line_start = 0;
+  size_t column = kUsageIndent.size();
+  for (size_t start = 0; start < usage.size();) {
+    // Each option, bracketed or not, starts with " [" or " -".
+    const size_t end = std::min({usage.find(" [", start + 1), usage.find(" -", start + 1),
+                                 usage.size()});
+    if (start > line_start && column + (end - start) > 80) {
+      wrapped += '\n';
+      wrapped.append(kUsageIndent.size() + 4, ' ');
+      column = kUsageIndent.size() + 4;
+      ++start;  // the option's leading space
+      line_start = start;
+    }
+    wrapped += usage.substr(start, end - start);
+    column += end - start;
+    start = end;
+  }
+  return wrapped;
+}
+
 std::string MakeUsageLines() {
   std::string lines = "Usage:\n";
   for (const CommandRow& row : kCommandTable) {
+    if (row.usage.empty()) {
+      lines += std::string(kUsageIndent) + Wrapped(MadeUsage(row)) + "\n";
+      continue;
+    }
     for (size_t start = 0; start <= row.usage.size();) {
       size_t end = row.usage.find('\n', start);
       if (end == std::string_view::npos) end = row.usage.size();
-      lines += "  saverpack " + std::string(row.usage.substr(start, end - start)) + "\n";
+      lines += std::string(kUsageIndent) + std::string(row.usage.substr(start, end - start)) + "\n";
       start = end + 1;
     }
   }
@@ -224,6 +320,7 @@ std::string MakeUsageLines() {
 // The options and plain arguments of one command, as given.
 struct GivenArguments {
   std::vector<std::pair<std::string_view, std::string_view>> options;  // name, value
+  std::vector<const OptionRule*> rules;  // each option's rule, in the same order
   std::vector<std::string_view> plain;
 
   std::optional<std::string_view> Find(std::string_view name) const {
@@ -291,6 +388,7 @@ std::optional<Failure> Collect(std::string_view command,
       value = arguments[++i];
     }
     given.options.emplace_back(rule->name, value);
+    given.rules.push_back(rule);
   }
   return std::nullopt;
 }
@@ -301,17 +399,6 @@ std::optional<Failure> CollectAll(std::string_view command,
                                   std::span<const OptionRule> rules, GivenArguments& given) {
   if (auto failure = Collect(command, arguments, rules, given)) return failure;
   return MissingRequired(command, rules, given);
-}
-
-// Reads --codepage into `code_page` when given.
-std::optional<Failure> ParseCodePage(std::string_view command, const GivenArguments& given,
-                                     std::optional<int>& code_page) {
-  std::optional<std::string_view> text = given.Find("--codepage");
-  if (!text) return std::nullopt;
-  if (auto problem = ReadCodePage(*text, code_page)) {
-    return UsageFailure(command, "--codepage " + *problem);
-  }
-  return std::nullopt;
 }
 
 std::optional<Failure> ParseBuild(std::span<const std::string_view> arguments,
@@ -331,62 +418,27 @@ std::optional<Failure> ParseBuild(std::span<const std::string_view> arguments,
   return ComposeBuildOptions(parsed.build_settings, "", parsed.build);
 }
 
-std::optional<Failure> ParseInit(std::span<const std::string_view> arguments,
-                                 std::string& init_file) {
+// A command other than build, by its row: its options taken in the order
+// given, then its one plain argument (none where the row names none).
+std::optional<Failure> ParseByRow(const CommandRow& row,
+                                  std::span<const std::string_view> arguments,
+                                  ParsedCommandLine& parsed) {
   GivenArguments given;
-  if (auto failure = CollectAll("init", arguments, {}, given)) return failure;
-  if (given.plain.size() != 1) return UsageFailure("init", "name exactly one package file to write");
-  init_file = std::string(given.plain[0]);
-  return std::nullopt;
-}
-
-std::optional<Failure> ParseWinget(std::span<const std::string_view> arguments,
-                                   WingetOptions& winget) {
-  GivenArguments given;
-  if (auto failure = CollectAll("winget", arguments, RowOf(Command::kWinget).options, given)) return failure;
-  if (given.plain.size() != 1) return UsageFailure("winget", "name exactly one package file");
-  winget.package = std::string(given.plain[0]);
-  winget.identifier = std::string(*given.Find("--id"));
-  winget.url = std::string(*given.Find("--url"));
-  if (auto license = given.Find("--license")) winget.license = std::string(*license);
-  if (auto description = given.Find("--description")) winget.description = std::string(*description);
-  if (auto folder = given.Find("--output")) winget.folder = std::string(*folder);
-  return ParseCodePage("winget", given, winget.code_page);
-}
-
-
-std::optional<Failure> ParseInspect(std::span<const std::string_view> arguments,
-                                    InspectOptions& inspect) {
-  GivenArguments given;
-  if (auto failure = CollectAll("inspect", arguments, RowOf(Command::kInspect).options, given)) return failure;
-  if (given.plain.size() != 1) return UsageFailure("inspect", "name exactly one package file");
-  inspect.package = std::string(given.plain[0]);
-  inspect.json = given.Has("--json");
-  inspect.verify = given.Has("--verify");
-  return ParseCodePage("inspect", given, inspect.code_page);
-}
-
-std::optional<Failure> ParseCheck(std::span<const std::string_view> arguments,
-                                  CheckOptions& check) {
-  GivenArguments given;
-  if (auto failure = CollectAll("check", arguments, RowOf(Command::kCheck).options, given)) return failure;
-  if (given.plain.size() != 1) return UsageFailure("check", "name exactly one package file");
-  check.package = std::string(given.plain[0]);
-  check.json = given.Has("--json");
-  if (auto manifest = given.Find("--manifest")) check.manifest = std::string(*manifest);
-  if (auto keep = given.Find("--keep")) check.keep = std::string(*keep);
-  if (auto wine = given.Find("--wine")) check.wine = std::string(*wine);
-  if (auto display = given.Find("--display")) check.display = std::string(*display);
-  if (auto ca = given.Find("--ca")) check.ca = std::string(*ca);
-  return std::nullopt;
-}
-
-std::optional<Failure> ParseLanguages(std::span<const std::string_view> arguments) {
-  GivenArguments given;
-  if (auto failure = CollectAll("languages", arguments, {}, given)) return failure;
-  if (!given.plain.empty()) {
-    return UsageFailure("languages", "unexpected argument '" + std::string(given.plain[0]) + "'");
+  if (auto failure = CollectAll(row.name, arguments, row.options, given)) return failure;
+  if (row.plain.empty() && !given.plain.empty()) {
+    return UsageFailure(row.name, "unexpected argument '" + std::string(given.plain[0]) + "'");
   }
+  if (!row.plain.empty() && given.plain.size() != 1) {
+    return UsageFailure(row.name, row.command == Command::kInit
+                                      ? "name exactly one package file to write"
+                                      : "name exactly one package file");
+  }
+  for (size_t i = 0; i < given.rules.size(); ++i) {
+    if (auto problem = given.rules[i]->take(parsed, given.options[i].second)) {
+      return UsageFailure(row.name, std::string(given.rules[i]->name) + " " + *problem);
+    }
+  }
+  if (row.take_plain) (void)row.take_plain(parsed, given.plain[0]);
   return std::nullopt;
 }
 
@@ -436,25 +488,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     }
   }
   parsed.command = *command;
-  switch (*command) {
-    case Command::kBuild:
-      parsed.failure = ParseBuild(rest, parsed);
-      break;
-    case Command::kInit:
-      parsed.failure = ParseInit(rest, parsed.init_file);
-      break;
-    case Command::kInspect:
-      parsed.failure = ParseInspect(rest, parsed.inspect);
-      break;
-    case Command::kWinget:
-      parsed.failure = ParseWinget(rest, parsed.winget);
-      break;
-    case Command::kCheck:
-      parsed.failure = ParseCheck(rest, parsed.check);
-      break;
-    default:
-      parsed.failure = ParseLanguages(rest);
-  }
+  parsed.failure = *command == Command::kBuild ? ParseBuild(rest, parsed)
+                                               : ParseByRow(RowOf(*command), rest, parsed);
   return parsed;
 }
 
@@ -471,7 +506,7 @@ std::string CommandHelp(Command command) {
   for (const OptionRule& option : row.options) {
     help += OptionHelpLines(option.short_name, option.name, option.value_name, option.help);
   }
-  return help + std::string(row.help_after);
+  return WithFacts(help + std::string(row.help_after));
 }
 
 std::string_view CommandName(Command command) { return RowOf(command).name; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "package/setup_record.h"
+
 namespace saverpack {
 namespace {
 
@@ -154,6 +156,83 @@ TEST(CommandLineTest, CheckTakesThePackageAndItsOptions) {
   ASSERT_FALSE(parsed.failure);
   EXPECT_FALSE(parsed.check.json);
   EXPECT_TRUE(parsed.check.manifest.empty() && parsed.check.keep.empty());
+}
+
+TEST(CommandLineTest, InspectAndWingetTakeTheirOptions) {
+  ParsedCommandLine parsed =
+      Parse({"inspect", "--verify", "a.exe", "--codepage", "none", "--json"});
+  ASSERT_FALSE(parsed.failure) << parsed.failure->message;
+  EXPECT_EQ(parsed.command, Command::kInspect);
+  EXPECT_EQ(parsed.inspect.package, "a.exe");
+  EXPECT_TRUE(parsed.inspect.json && parsed.inspect.verify);
+  EXPECT_EQ(parsed.inspect.code_page, std::nullopt);
+  parsed = Parse({"inspect", "a.exe"});
+  ASSERT_FALSE(parsed.failure);
+  EXPECT_FALSE(parsed.inspect.json || parsed.inspect.verify);
+  EXPECT_EQ(parsed.inspect.code_page, kDefaultCodePage);
+
+  parsed = Parse({"winget", "a.exe", "--id", "A.B", "--url", "https://x", "-o", "out",
+                  "--license", "MIT", "--description", "D", "--codepage", "1251"});
+  ASSERT_FALSE(parsed.failure) << parsed.failure->message;
+  EXPECT_EQ(parsed.winget.package, "a.exe");
+  EXPECT_EQ(parsed.winget.identifier, "A.B");
+  EXPECT_EQ(parsed.winget.url, "https://x");
+  EXPECT_EQ(parsed.winget.folder, "out");
+  EXPECT_EQ(parsed.winget.license, "MIT");
+  EXPECT_EQ(parsed.winget.description, "D");
+  EXPECT_EQ(parsed.winget.code_page, 1251);
+
+  parsed = Parse({"init", "a.ini"});
+  ASSERT_FALSE(parsed.failure);
+  EXPECT_EQ(parsed.init_file, "a.ini");
+}
+
+// Each command's usage lines name every option its help lists (build's
+// many stand as "[options]"), and so cannot drift from it; none is wider
+// than 80 columns.
+TEST(CommandLineTest, UsageLinesNameEveryOptionOfTheHelp) {
+  const std::string usage(UsageLines());
+  for (Command command : Commands()) {
+    if (command == Command::kBuild) continue;
+    const std::string prefix = "  saverpack " + std::string(CommandName(command)) + " ";
+    const size_t at = usage.find(prefix);
+    // The command's line and the lines continuing it.
+    const std::string line =
+        at == std::string::npos ? "" : usage.substr(at, usage.find("\n  saverpack ", at) - at) + " ";
+    SCOPED_TRACE(line);
+    const std::string help = CommandHelp(command);
+    for (size_t start = 0; start < help.size(); start = help.find('\n', start) + 1) {
+      if (help.compare(start, 3, "  -") != 0) continue;
+      // "  -o, --output DIR": the name the usage shows is the first one.
+      const size_t end = help.find_first_of(", ", start + 2);
+      const std::string name = help.substr(start + 2, end - start - 2);
+      const bool shown = line.find(" " + name + " ") != std::string::npos ||
+                         line.find("[" + name + "]") != std::string::npos ||
+                         line.find("[" + name + " ") != std::string::npos;
+      EXPECT_TRUE(shown) << name;
+    }
+  }
+}
+
+// The help states the facts as they are declared: no placeholder is left.
+TEST(CommandLineTest, UsageLinesFitEightyColumns) {
+  const std::string usage(UsageLines());
+  for (size_t start = 0; start < usage.size(); start = usage.find('\n', start) + 1) {
+    const size_t end = usage.find('\n', start);
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+  }
+}
+
+TEST(CommandLineTest, HelpStatesTheDeclaredFacts) {
+  const std::string help = HelpText(Command::kHelp);
+  for (const char* placeholder :
+       {"{code pages}", "{default code page}", "{default folder}", "{tail size}"}) {
+    EXPECT_EQ(help.find(placeholder), std::string::npos) << placeholder;
+  }
+  EXPECT_NE(help.find("the " + std::to_string(scrsetup::kTailSize) + " bytes of record"),
+            std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(kDefaultCodePage) + ")"), std::string::npos);
+  EXPECT_NE(help.find("default \"" + std::string(kDefaultFolder) + "\""), std::string::npos);
 }
 
 TEST(CommandLineTest, HelpTopics) {

@@ -19,7 +19,7 @@ TEST(ManualPageTest, ShowsEveryBuildOptionAsRoff) {
   for (const BuildOption& option : BuildOptionTable()) {
     std::string shown;
     std::string given(option.name);
-    if (!option.value_name.empty()) given += " " + std::string(option.value_name);
+    if (!option.value_name.empty()) (given += ' ') += option.value_name;
     for (char c : given) shown += c == '-' ? std::string("\\-") : std::string(1, c);
     const std::string short_name = option.short_name.empty() ? "" : "\\-o, ";
     EXPECT_NE(page.find(".TP\n\\fB" + short_name + shown + "\\fR\n"),

@@ -56,7 +56,7 @@ class SaverpackCliTest : public ::testing::Test {
 
   RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
     std::string command = Quote(program);
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    for (const std::string& argument : arguments) (command += ' ') += Quote(argument);
     std::string out = outputs_.Path("out"), err = outputs_.Path("err");
     int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
     RunResult result;
@@ -1318,7 +1318,7 @@ TEST_F(SaverpackCliTest, SignStoppedByASignalLeavesNoFileBehind) {
   std::string build = Quote(SAVERPACK_BINARY);
   for (const std::string& argument :
        BuildArguments({{"--sign", "touch " + Quote(started) + "; sleep 60"}})) {
-    build += " " + Quote(argument);
+    (build += ' ') += Quote(argument);
   }
   for (const char* signal_name : {"TERM", "INT"}) {
     SCOPED_TRACE(signal_name);

@@ -191,14 +191,15 @@ message_box_text() {
 # locked folder never keeps the prefix from being deleted.
 # Makes this run a standard user's, as far as a machine-scope package can
 # tell: the program files folder cannot be written (chattr +i, undone at the
-# end) and the machine's uninstall entry of Aurora refuses writes (deny_key).
+# end) and the machine's uninstall entry of Aurora refuses writes (saverpack
+# check's helper, DENY_EXE).
 become_standard_user() {
   local locked denied
   locked=$(program_files)
   unlock_at_end "$locked"
   chattr +i "$locked" && ! touch "$locked/probe" 2>/dev/null ||
     fail "cannot make $locked unwritable with chattr +i (needs root on ext4)"
-  denied=$("$E2E_WINE" "$(build_helper deny_key)" \
+  denied=$("$E2E_WINE" "$DENY_EXE" deny \
     'Software\Microsoft\Windows\CurrentVersion\Uninstall\Aurora' </dev/null 2>>"$E2E_TEST_DIR/wine.log")
   check_eq "" "$denied" "the machine's uninstall entry is denied"
 }

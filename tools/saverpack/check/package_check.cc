@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "install/uninstall_entry.h"
+#include "uninstall/run_uninstall.h"
 #include "package/pe_header.h"
 #include "package/package_reader.h"
 #include "platform/run_flags.h"
@@ -38,7 +39,10 @@ using std::chrono::steady_clock;
 constexpr seconds kRunBound{120};
 // Wine passes on the low 8 bits of a Windows exit code: 3010 arrives as 194.
 constexpr int kRestartRequired = scrsetup::kExitRestartRequired;
-constexpr const char* kUninstallPath = "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The Uninstall key below a root's Software key (or its 32-bit view's).
+constexpr std::string_view kUninstallKeys = scrsetup::kUninstallKeys;
+constexpr std::string_view kUninstallPath = kUninstallKeys.substr(kUninstallKeys.find('\\'));
+namespace entry_value = scrsetup::entry_value;
 
 // What the package says of itself.
 struct PackageFacts {
@@ -133,8 +137,9 @@ bool Succeeded(const ProgramRun& run) {
 std::string WindowsText(const std::vector<ShownWindow>& windows) {
   std::string text;
   for (const ShownWindow& window : windows) {
-    text += (text.empty() ? "" : "\n") + std::string("window \"") + window.caption + "\"" +
-            (window.program.empty() ? "" : " of " + window.program);
+    if (!text.empty()) text += '\n';
+    text += "window \"" + window.caption + "\"";
+    if (!window.program.empty()) text += " of " + window.program;
   }
   return text;
 }
@@ -168,13 +173,13 @@ std::vector<FoundEntry> FindEntries(const RegistrySnapshot& registry, const std:
   std::vector<FoundEntry> found;
   for (const auto& [key, values] : registry) {
     const std::string lower = Lower(key);
-    const size_t at = lower.find(Lower(kUninstallPath));
+    const size_t at = lower.find(Lower(std::string(kUninstallPath)));
     if (at == std::string::npos || values.empty()) continue;
-    const std::string name = key.substr(at + std::string(kUninstallPath).size());
+    const std::string name = key.substr(at + kUninstallPath.size());
     if (name.find('\\') != std::string::npos) continue;
     FoundEntry entry{key, values};
     if (Lower(name) == Lower(title) || Lower(name) == Lower(OwnEntryKey(title)) ||
-        ValueText(entry, "DisplayName") == title) {
+        ValueText(entry, entry_value::kDisplayName) == title) {
       found.push_back(entry);
     }
   }
@@ -312,8 +317,8 @@ ProgramRun Checker::RunQuiet(const std::string& what, std::vector<std::string> a
   ProgramRun run = session_->Run(arguments, kRunBound);
   std::string command;
   for (const std::string& argument : arguments) {
-    command += (command.empty() ? "" : " ") +
-               (argument.find(' ') != std::string::npos ? "\"" + argument + "\"" : argument);
+    if (!command.empty()) command += ' ';
+    command += argument.find(' ') != std::string::npos ? "\"" + argument + "\"" : argument;
   }
   std::error_code error;
   report_.runs.push_back({stage_, command, ExitText(run), run.seconds,
@@ -343,10 +348,10 @@ std::optional<FoundEntry> Checker::CheckEntry(const Snapshot& snapshot, bool exp
     const std::string found = ValueText(entry, name);
     Check(name + " is \"" + expected + "\"", found == expected, found.empty() ? "missing" : found);
   };
-  value_check("DisplayName", facts_.title);
-  value_check("DisplayVersion", facts_.version);
-  value_check("Publisher", facts_.publisher);
-  const std::string quiet = ValueText(entry, "QuietUninstallString");
+  value_check(entry_value::kDisplayName, facts_.title);
+  value_check(entry_value::kDisplayVersion, facts_.version);
+  value_check(entry_value::kPublisher, facts_.publisher);
+  const std::string quiet = ValueText(entry, entry_value::kQuietUninstallString);
   const std::vector<std::string> words = SplitCommand(quiet);
   std::error_code error;
   const bool names_file = !words.empty() && std::filesystem::is_regular_file(session_->LinuxPath(words[0]), error);
@@ -364,7 +369,8 @@ void Checker::CheckKeyName(const FoundEntry& entry, const std::string& key_name)
     Check("key name is the title", key_name == facts_.title, key_name);
     return;
   }
-  const std::vector<std::string> words = SplitCommand(ValueText(entry, "UninstallString"));
+  const std::vector<std::string> words =
+      SplitCommand(ValueText(entry, entry_value::kUninstallString));
   PackageReport uninstaller;
   std::optional<Failure> unread =
       words.empty() ? std::optional<Failure>(BadInput("no UninstallString"))
@@ -390,10 +396,12 @@ void Checker::CheckManifest(const FoundEntry& entry) {
   compare("AppsAndFeaturesEntries ProductCode",
           std::find(codes.begin(), codes.end(), key_name) != codes.end() ? key_name : manifest_.entry_product_code,
           key_name);
-  compare("AppsAndFeaturesEntries DisplayName", manifest_.display_name, ValueText(entry, "DisplayName"));
+  compare("AppsAndFeaturesEntries DisplayName", manifest_.display_name,
+          ValueText(entry, entry_value::kDisplayName));
   compare("AppsAndFeaturesEntries DisplayVersion", manifest_.display_version,
-          ValueText(entry, "DisplayVersion"));
-  compare("AppsAndFeaturesEntries Publisher", manifest_.publisher, ValueText(entry, "Publisher"));
+          ValueText(entry, entry_value::kDisplayVersion));
+  compare("AppsAndFeaturesEntries Publisher", manifest_.publisher,
+          ValueText(entry, entry_value::kPublisher));
 }
 
 void Checker::RecordMade(const Snapshot& before, const Snapshot& after) {
@@ -439,7 +447,8 @@ bool KeptOnPurpose(const std::string& path, const FileTree& tree) {
     }
     return true;
   }
-  return lower.find("/temp/") != std::string::npos && lower.find("vornexuninst") != std::string::npos;
+  return lower.find("/temp/") != std::string::npos &&
+         lower.find(Lower(scrsetup::kTemporaryCopyPrefix)) != std::string::npos;
 }
 
 bool KeptOnPurpose(const RegistryItem& item, const RegistrySnapshot& registry) {
@@ -452,7 +461,7 @@ void Checker::Remove(const std::optional<FoundEntry>& entry, const Snapshot& bef
     Check("removal", false, "no uninstall entry to remove the installation with");
     return;
   }
-  RunQuiet("removal", SplitCommand(ValueText(*entry, "QuietUninstallString")), true);
+  RunQuiet("removal", SplitCommand(ValueText(*entry, entry_value::kQuietUninstallString)), true);
   const Snapshot after = session_->Take();
   std::string faults, kept;
   std::vector<std::string> left_by_screensaver;
@@ -506,7 +515,8 @@ std::string TemporaryUninstallerCopy(const std::string& prefix) {
   for (auto it = std::filesystem::recursive_directory_iterator(JoinPath(prefix, "drive_c"), error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     const std::string name = Lower(it->path().filename().string());
-    if (it->is_regular_file(error) && name.find("vornexuninst") != std::string::npos &&
+    if (it->is_regular_file(error) &&
+        name.find(Lower(scrsetup::kTemporaryCopyPrefix)) != std::string::npos &&
         name.ends_with(".exe")) {
       return it->path().string();
     }
@@ -601,7 +611,7 @@ std::optional<Failure> Checker::Run() {
   }
   session_->NoteOutside();
   const std::string package = session_->Share(options_.package);
-  const std::string entry_key = std::string("Software") + kUninstallPath + facts_.title;
+  const std::string entry_key = scrsetup::kUninstallKeys + facts_.title;
 
   BeginStage("standard user");
   Snapshot first;  // before any installation: what every removal is held to
@@ -631,7 +641,8 @@ std::optional<Failure> Checker::Run() {
   const std::string screensaver = KeepInstalledScreensaver(before, installed);
   std::string uninstaller;
   if (entry) {
-    const std::vector<std::string> words = SplitCommand(ValueText(*entry, "UninstallString"));
+    const std::vector<std::string> words =
+        SplitCommand(ValueText(*entry, entry_value::kUninstallString));
     if (!words.empty()) uninstaller = JoinPath(work_, "uninstaller.exe");
     std::error_code error;
     if (!words.empty()) std::filesystem::copy_file(session_->LinuxPath(words[0]), uninstaller, error);

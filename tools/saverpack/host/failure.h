@@ -25,7 +25,12 @@ struct Failure {
 inline Failure BadInput(std::string message) { return Failure{kExitBadInput, std::move(message)}; }
 
 // `text` in single quotes, as messages name files, options and values.
-inline std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+inline std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 // "a", "a and b", "a, b and c": items as a message lists them.
 inline std::string Listed(const std::vector<std::string>& items) {

@@ -5,13 +5,15 @@
 
 #include "lang/text.h"
 #include "package/leftovers.h"
+#include "package/setup_record.h"
 #include "saverpack/text/code_page.h"
 
 namespace saverpack {
 namespace {
 
 constexpr BuildOption kBuildOptionTable[] = {
-    {.name = "--output",
+    {.id = BuildOptionId::kOutput,
+     .name = "--output",
      .short_name = "-o",
      .kind = ValueKind::kPath,
      .required = true,
@@ -20,7 +22,8 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "The package to write.",
      .template_value = "{name}-setup.exe",
      .template_live = true},
-    {.name = "--arch",
+    {.id = BuildOptionId::kArch,
+     .name = "--arch",
      .value_name = "x86 | x64",
      .help = "the installer program that ships with saverpack to\n"
              "build on: x86 (the default) runs on every Windows,\n"
@@ -29,12 +32,14 @@ constexpr BuildOption kBuildOptionTable[] = {
                          "for arch (x86 runs on every Windows, x64 only on 64-bit Windows), or\n"
                          "a stub of your own.",
      .template_value = "x86"},
-    {.name = "--stub",
+    {.id = BuildOptionId::kStub,
+     .name = "--stub",
      .kind = ValueKind::kPath,
      .value_name = "STUB.exe",
      .help = "build on this installer program instead",
      .template_value = "setup.exe"},
-    {.name = "--screensaver",
+    {.id = BuildOptionId::kScreensaver,
+     .name = "--screensaver",
      .kind = ValueKind::kPath,
      .required = true,
      .value_name = "FILE.scr",
@@ -43,36 +48,42 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "The screensaver; its file name is the name it is installed under.",
      .template_value = "{name}.scr",
      .template_live = true},
-    {.name = "--title",
+    {.id = BuildOptionId::kTitle,
+     .name = "--title",
      .required = true,
      .value_name = "TEXT",
      .help = "the name the installer shows (at most 32 bytes)",
      .template_comment = "The name the installer shows (at most 32 bytes), and its web link.",
      .template_value = "{title}",
      .template_live = true},
-    {.name = "--web",
+    {.id = BuildOptionId::kWeb,
+     .name = "--web",
      .value_name = "URL",
      .help = "web address the installer shows as a link\n"
              "(at most 102 bytes)",
      .template_value = "https://example.org/{name}"},
-    {.name = "--readme",
+    {.id = BuildOptionId::kReadme,
+     .name = "--readme",
      .kind = ValueKind::kPath,
      .value_name = "FILE",
      .help = "text for the readme page",
      .template_comment = "The readme and licence pages; license-mode 0 keeps the licence but hides\n"
                          "its page.",
      .template_value = "readme.txt"},
-    {.name = "--license",
+    {.id = BuildOptionId::kLicense,
+     .name = "--license",
      .kind = ValueKind::kPath,
      .value_name = "FILE",
      .help = "text for the licence page",
      .template_value = "license.txt"},
-    {.name = "--license-mode",
+    {.id = BuildOptionId::kLicenseMode,
+     .name = "--license-mode",
      .value_name = "N",
      .help = "record value 0 to 255; 1, 2 and 3 show the licence\n"
              "page (default: 1 with --license, otherwise 0)",
      .template_value = "1"},
-    {.name = "--language",
+    {.id = BuildOptionId::kLanguage,
+     .name = "--language",
      .kind = ValueKind::kPathOrName,
      .repeatable = true,
      .value_name = "CODE | FILE",
@@ -89,16 +100,18 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "The installer's texts: a language of 'saverpack languages' or a language\n"
                          "table file; and the Windows code page of the users (or none: as given).",
      .template_value = "de"},
-    {.name = "--codepage",
+    {.id = BuildOptionId::kCodepage,
+     .name = "--codepage",
      .value_name = "N | none",
      .help = "the Windows code page the texts are written in,\n"
-             "the one the users' Windows runs (default 1252):\n"
+             "the one the users' Windows runs (default {default code page}):\n"
              "{code pages};\n"
              "\"none\" stores every text and file byte for byte\n"
              "as given",
-     .template_value = "1252",
+     .template_value = "{default code page}",
      .template_live = true},
-    {.name = "--transliterate",
+    {.id = BuildOptionId::kTransliterate,
+     .name = "--transliterate",
      .kind = ValueKind::kSwitch,
      .help = "write a character the code page lacks as its plain\n"
              "equivalent (en and em dashes as \"-\", curly quotes\n"
@@ -106,22 +119,26 @@ constexpr BuildOption kBuildOptionTable[] = {
              "for a non-breaking one), listing each; any other\n"
              "such character is still refused",
      .template_value = "no"},
-    {.name = "--folder",
+    {.id = BuildOptionId::kFolder,
+     .name = "--folder",
      .value_name = "TEXT",
      .help = "default installation folder (at most 250 bytes;\n"
-             "default \"<Program Files>\")",
+             "default \"{default folder}\")",
      .template_comment = "The default folder, its subfolder, and whether to skip the folder page.",
-     .template_value = "<Program Files>"},
-    {.name = "--subfolder",
+     .template_value = "{default folder}"},
+    {.id = BuildOptionId::kSubfolder,
+     .name = "--subfolder",
      .value_name = "TEXT",
      .help = "default subfolder (at most 250 bytes; default: the\n"
              "title)",
      .template_value = "{title}"},
-    {.name = "--skip-folder-page",
+    {.id = BuildOptionId::kSkipFolderPage,
+     .name = "--skip-folder-page",
      .kind = ValueKind::kSwitch,
      .help = "do not show the folder page",
      .template_value = "no"},
-    {.name = "--scope",
+    {.id = BuildOptionId::kScope,
+     .name = "--scope",
      .value_name = "machine | user",
      .help = "machine (the default): install for every user where\n"
              "the user may write the machine's places, else for\n"
@@ -130,14 +147,16 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "Who it installs for: machine (every user, where the user running it may;\n"
                          "that user alone where not) or user (always that user alone, no elevation).",
      .template_value = "machine"},
-    {.name = "--compress",
+    {.id = BuildOptionId::kCompress,
+     .name = "--compress",
      .value_name = "lzma | none",
      .help = "how the screensaver is stored: lzma (the default)\n"
              "when that makes it at least 1 % smaller, else as it\n"
              "is; none: always as it is",
      .template_comment = "How the screensaver is stored: lzma (smaller downloads) or none.",
      .template_value = "lzma"},
-    {.name = "--screensaver-folder",
+    {.id = BuildOptionId::kScreensaverFolder,
+     .name = "--screensaver-folder",
      .value_name = "WHERE",
      .help = "\nsystem (the default): the screensaver goes into\n"
              "the system folder the Screen Saver settings list\n"
@@ -146,23 +165,27 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "Where the screensaver goes: system (listed by the Screen Saver settings\n"
                          "wherever the installation may write there) or installation.",
      .template_value = "system"},
-    {.name = "--uninstall-entry",
+    {.id = BuildOptionId::kUninstallEntry,
+     .name = "--uninstall-entry",
      .kind = ValueKind::kSwitch,
      .help = "add the screensaver to the system's uninstall list",
      .template_comment = "What the installation registers (yes or no).",
      .template_value = "yes",
      .template_live = true},
-    {.name = "--program-group",
+    {.id = BuildOptionId::kProgramGroup,
+     .name = "--program-group",
      .kind = ValueKind::kSwitch,
      .help = "create a program group in the Start menu",
      .template_value = "yes",
      .template_live = true},
-    {.name = "--desktop-shortcut",
+    {.id = BuildOptionId::kDesktopShortcut,
+     .name = "--desktop-shortcut",
      .kind = ValueKind::kSwitch,
      .help = "create a shortcut on the desktop",
      .template_value = "no",
      .template_live = true},
-    {.name = "--remove-on-uninstall",
+    {.id = BuildOptionId::kRemoveOnUninstall,
+     .name = "--remove-on-uninstall",
      .repeatable = true,
      .value_name = "PATH",
      .help = "\nwhat the screensaver writes under its user's\n"
@@ -173,21 +196,25 @@ constexpr BuildOption kBuildOptionTable[] = {
      .template_comment = "What the screensaver writes under its user's %APPDATA% or %LOCALAPPDATA%,\n"
                          "removed for the user who uninstalls it; one line for each.",
      .template_value = "%APPDATA%\\{title}"},
-    {.name = "--version",
+    {.id = BuildOptionId::kVersion,
+     .name = "--version",
      .value_name = "TEXT",
      .help = "the screensaver's version, for the uninstall entry",
      .template_comment = "The uninstall entry's version, publisher and support link; saverpack\n"
                          "winget takes the version and publisher from them.",
      .template_value = "1.0"},
-    {.name = "--publisher",
+    {.id = BuildOptionId::kPublisher,
+     .name = "--publisher",
      .value_name = "TEXT",
      .help = "who publishes it, for the uninstall entry",
      .template_value = "Example Ltd."},
-    {.name = "--help-link",
+    {.id = BuildOptionId::kHelpLink,
+     .name = "--help-link",
      .value_name = "URL",
      .help = "its support address, for the uninstall entry",
      .template_value = "https://example.org/{name}/help"},
-    {.name = "--sign",
+    {.id = BuildOptionId::kSign,
+     .name = "--sign",
      .value_name = "COMMAND",
      .help = "sign the screensaver, the uninstallers the installer\n"
              "writes and the package: COMMAND runs through the shell (sh -c;\n"
@@ -198,25 +225,29 @@ constexpr BuildOption kBuildOptionTable[] = {
                          "the file to sign in place (cmd /c on Windows, sh -c elsewhere).",
      .template_value = "osslsigncode sign -pkcs12 author.pfx -pass PASSWORD -in {file} "
                        "-out {file}.signed && mv {file}.signed {file}"},
-    {.name = "--sign-screensaver",
+    {.id = BuildOptionId::kSignScreensaver,
+     .name = "--sign-screensaver",
      .value_name = "yes | no",
      .help = "\nwith --sign, sign a copy of the screensaver before\n"
              "packing it (yes, the default); no: pack it as it is,\n"
              "for a screensaver signed elsewhere. One that already\n"
              "carries a signature is always packed as it is",
      .template_value = "yes"},
-    {.name = "--progress",
+    {.id = BuildOptionId::kProgress,
+     .name = "--progress",
      .kind = ValueKind::kSwitch,
      .help = "show a progress line while the screensaver is coded\n"
              "and while signing runs long, also when the output\n"
              "is no terminal (by default only on a terminal)",
      .template_comment = "A progress line while coding and signing: by default only on a terminal.",
      .template_value = "no"},
-    {.name = "--no-progress",
+    {.id = BuildOptionId::kNoProgress,
+     .name = "--no-progress",
      .kind = ValueKind::kSwitch,
      .help = "show no progress line, also on a terminal",
      .template_value = "no"},
-    {.name = "--sign-timeout",
+    {.id = BuildOptionId::kSignTimeout,
+     .name = "--sign-timeout",
      .value_name = "SECONDS",
      .help = "how long one run of the --sign command may take\n"
              "before it is ended and the build fails (default 600)",
@@ -263,41 +294,41 @@ Failure SettingFailure(const OptionSetting& setting, const std::string& problem)
   return Failure{kExitBadInput, setting.origin + ": " + problem};
 }
 
-// The settings as ComposeBuildOptions reads them.
+using Id = BuildOptionId;
+
+// The settings as ComposeBuildOptions reads them, by option.
 class Settings {
  public:
   explicit Settings(const std::vector<OptionSetting>& settings) : settings_(settings) {}
 
-  const OptionSetting* Find(std::string_view name) const {
+  const OptionSetting* Find(Id id) const {
     for (const OptionSetting& setting : settings_) {
-      if (setting.name == name) return &setting;
+      if (setting.name == OptionName(id)) return &setting;
     }
     return nullptr;
   }
-  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  bool Has(Id id) const { return Find(id) != nullptr; }
   // The value, or empty when not given.
-  std::string Text(std::string_view name) const {
-    const OptionSetting* setting = Find(name);
+  std::string Text(Id id) const {
+    const OptionSetting* setting = Find(id);
     return setting ? setting->value : std::string();
   }
   // Every value given, in order (a repeatable option).
-  std::vector<std::string> All(std::string_view name) const {
+  std::vector<std::string> All(Id id) const {
     std::vector<std::string> values;
-    for (const OptionSetting& setting : settings_) {
-      if (setting.name == name) values.push_back(setting.value);
-    }
+    for (const OptionSetting* setting : Each(id)) values.push_back(setting->value);
     return values;
   }
   // Every setting given, in order (a repeatable option).
-  std::vector<const OptionSetting*> Each(std::string_view name) const {
+  std::vector<const OptionSetting*> Each(Id id) const {
     std::vector<const OptionSetting*> each;
     for (const OptionSetting& setting : settings_) {
-      if (setting.name == name) each.push_back(&setting);
+      if (setting.name == OptionName(id)) each.push_back(&setting);
     }
     return each;
   }
-  std::optional<std::string> Optional(std::string_view name) const {
-    if (const OptionSetting* setting = Find(name)) return setting->value;
+  std::optional<std::string> Optional(Id id) const {
+    if (const OptionSetting* setting = Find(id)) return setting->value;
     return std::nullopt;
   }
 
@@ -308,7 +339,7 @@ class Settings {
 // The failure for the first required option not given.
 std::optional<Failure> MissingRequired(const Settings& settings, std::string_view ini_file) {
   for (const BuildOption& option : kBuildOptionTable) {
-    if (!option.required || settings.Has(option.name)) continue;
+    if (!option.required || settings.Has(option.id)) continue;
     if (ini_file.empty()) return UsageFailure("build", "option " + option.Shown() + " is required");
     const std::string key(option.Key());
     return Failure{kExitBadInput, std::string(ini_file) + ": no " + key + " given: add a line '" +
@@ -319,27 +350,27 @@ std::optional<Failure> MissingRequired(const Settings& settings, std::string_vie
 
 // The options taken as given: texts, paths and switches.
 void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
-  build.output = settings.Text("--output");
-  build.stub = settings.Text("--stub");
-  build.screensaver = settings.Text("--screensaver");
-  build.title = settings.Text("--title");
-  build.web_address = settings.Text("--web");
-  build.readme = settings.Optional("--readme");
-  build.license = settings.Optional("--license");
-  build.language = settings.All("--language");
-  build.folder = settings.Optional("--folder").value_or(std::string(kDefaultFolder));
-  build.subfolder = settings.Optional("--subfolder").value_or(build.title);
-  build.skip_folder_page = settings.Has("--skip-folder-page");
-  build.transliterate = settings.Has("--transliterate");
-  build.add_uninstall_entry = settings.Has("--uninstall-entry");
-  build.create_program_group = settings.Has("--program-group");
-  build.create_desktop_shortcut = settings.Has("--desktop-shortcut");
-  if (settings.Has("--progress")) build.progress = true;
-  if (settings.Has("--no-progress")) build.progress = false;
-  build.display_version = settings.Text("--version");
-  build.publisher = settings.Text("--publisher");
-  build.help_link = settings.Text("--help-link");
-  if (const OptionSetting* sign = settings.Find("--sign")) {
+  build.output = settings.Text(Id::kOutput);
+  build.stub = settings.Text(Id::kStub);
+  build.screensaver = settings.Text(Id::kScreensaver);
+  build.title = settings.Text(Id::kTitle);
+  build.web_address = settings.Text(Id::kWeb);
+  build.readme = settings.Optional(Id::kReadme);
+  build.license = settings.Optional(Id::kLicense);
+  build.language = settings.All(Id::kLanguage);
+  build.folder = settings.Optional(Id::kFolder).value_or(std::string(kDefaultFolder));
+  build.subfolder = settings.Optional(Id::kSubfolder).value_or(build.title);
+  build.skip_folder_page = settings.Has(Id::kSkipFolderPage);
+  build.transliterate = settings.Has(Id::kTransliterate);
+  build.add_uninstall_entry = settings.Has(Id::kUninstallEntry);
+  build.create_program_group = settings.Has(Id::kProgramGroup);
+  build.create_desktop_shortcut = settings.Has(Id::kDesktopShortcut);
+  if (settings.Has(Id::kProgress)) build.progress = true;
+  if (settings.Has(Id::kNoProgress)) build.progress = false;
+  build.display_version = settings.Text(Id::kVersion);
+  build.publisher = settings.Text(Id::kPublisher);
+  build.help_link = settings.Text(Id::kHelpLink);
+  if (const OptionSetting* sign = settings.Find(Id::kSign)) {
     build.sign_command = sign->value;
     build.sign_origin = sign->origin;
   }
@@ -350,7 +381,7 @@ void ReadPlainOptions(const Settings& settings, BuildOptions& build) {
 std::optional<Failure> ReadLeftovers(const Settings& settings, BuildOptions& build) {
   std::vector<std::string> leftovers;
   scrsetup::CodePageLeadBytes utf8_has_none(0);  // UTF-8 never hides an ASCII byte
-  for (const OptionSetting* each : settings.Each("--remove-on-uninstall")) {
+  for (const OptionSetting* each : settings.Each(Id::kRemoveOnUninstall)) {
     const OptionSetting& setting = *each;
     std::string text = setting.value;
     std::replace(text.begin(), text.end(), '/', '\\');
@@ -363,7 +394,8 @@ std::optional<Failure> ReadLeftovers(const Settings& settings, BuildOptions& bui
     }
   }
   if (leftovers.size() > scrsetup::kMaxLeftovers) {
-    return Failure{kExitUsage, "--remove-on-uninstall is given " + std::to_string(leftovers.size()) +
+    return Failure{kExitUsage, std::string(OptionName(Id::kRemoveOnUninstall)) + " is given " +
+                                       std::to_string(leftovers.size()) +
                                    " times; a package lists at most " +
                                    std::to_string(scrsetup::kMaxLeftovers) +
                                    ": name the folders that hold the files"};
@@ -375,21 +407,21 @@ std::optional<Failure> ReadLeftovers(const Settings& settings, BuildOptions& bui
 // The options whose values are checked: --stub, --arch, --license-mode
 // (after --license, its default), --sign-timeout and --codepage.
 std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions& build) {
-  if (const OptionSetting* stub = settings.Find("--stub"); stub && stub->value.empty()) {
+  if (const OptionSetting* stub = settings.Find(Id::kStub); stub && stub->value.empty()) {
     return SettingFailure(*stub, Shown(*stub) + " needs a file name");
   }
-  if (const OptionSetting* output = settings.Find("--output")) {
+  if (const OptionSetting* output = settings.Find(Id::kOutput)) {
     const std::string& path = output->value;
     if (path.empty() || path.back() == '/' || path.back() == '\\') {
       return SettingFailure(*output, Shown(*output) + " needs the name of the package file to "
                                      "write" + (path.empty() ? "" : ", not a folder ('" + path + "')"));
     }
   }
-  if (const OptionSetting* sign = settings.Find("--sign");
+  if (const OptionSetting* sign = settings.Find(Id::kSign);
       sign && sign->value.find_first_not_of(" \t") == std::string::npos) {
     return SettingFailure(*sign, Shown(*sign) + " needs the command that signs {file}");
   }
-  if (const OptionSetting* sign_screensaver = settings.Find("--sign-screensaver")) {
+  if (const OptionSetting* sign_screensaver = settings.Find(Id::kSignScreensaver)) {
     if (sign_screensaver->value != "yes" && sign_screensaver->value != "no") {
       return SettingFailure(*sign_screensaver, Shown(*sign_screensaver) + " '" +
                                                    sign_screensaver->value +
@@ -397,11 +429,11 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.sign_screensaver = sign_screensaver->value == "yes";
   }
-  if (settings.Has("--progress") && settings.Has("--no-progress")) {
-    const OptionSetting& both = *settings.Find("--no-progress");
+  if (settings.Has(Id::kProgress) && settings.Has(Id::kNoProgress)) {
+    const OptionSetting& both = *settings.Find(Id::kNoProgress);
     return SettingFailure(both, Shown(both) + " and --progress contradict each other; give one");
   }
-  if (const OptionSetting* arch_setting = settings.Find("--arch")) {
+  if (const OptionSetting* arch_setting = settings.Find(Id::kArch)) {
     std::optional<StubArch> arch = StubArchNamed(arch_setting->value);
     if (!arch) {
       return SettingFailure(*arch_setting, Shown(*arch_setting) + " '" + arch_setting->value +
@@ -409,7 +441,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.arch = *arch;
   }
-  if (const OptionSetting* scope_setting = settings.Find("--scope")) {
+  if (const OptionSetting* scope_setting = settings.Find(Id::kScope)) {
     std::optional<scrsetup::InstallScope> scope = scrsetup::ScopeNamed(scope_setting->value);
     if (!scope) {
       return SettingFailure(*scope_setting, Shown(*scope_setting) + " '" + scope_setting->value +
@@ -417,7 +449,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.scope = *scope;
   }
-  if (const OptionSetting* compress = settings.Find("--compress")) {
+  if (const OptionSetting* compress = settings.Find(Id::kCompress)) {
     std::optional<scrsetup::PayloadMethod> method = CompressionNamed(compress->value);
     if (!method) {
       return SettingFailure(*compress, Shown(*compress) + " '" + compress->value +
@@ -425,7 +457,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.compress = *method;
   }
-  if (const OptionSetting* folder = settings.Find("--screensaver-folder")) {
+  if (const OptionSetting* folder = settings.Find(Id::kScreensaverFolder)) {
     std::optional<scrsetup::ScreensaverFolder> named = scrsetup::FolderNamed(folder->value);
     if (!named) {
       return SettingFailure(*folder, Shown(*folder) + " '" + folder->value +
@@ -434,7 +466,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     build.screensaver_folder = *named;
   }
   build.license_mode = build.license ? 1 : 0;
-  if (const OptionSetting* mode_setting = settings.Find("--license-mode")) {
+  if (const OptionSetting* mode_setting = settings.Find(Id::kLicenseMode)) {
     std::optional<int> mode = ParseLicenseMode(mode_setting->value);
     if (!mode) {
       return SettingFailure(*mode_setting, Shown(*mode_setting) + " '" + mode_setting->value +
@@ -442,7 +474,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.license_mode = *mode;
   }
-  if (const OptionSetting* timeout = settings.Find("--sign-timeout")) {
+  if (const OptionSetting* timeout = settings.Find(Id::kSignTimeout)) {
     uint32_t seconds = 0;
     const std::string& text = timeout->value;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -453,7 +485,7 @@ std::optional<Failure> ReadCheckedOptions(const Settings& settings, BuildOptions
     }
     build.sign_timeout_seconds = seconds;
   }
-  if (const OptionSetting* code_page = settings.Find("--codepage")) {
+  if (const OptionSetting* code_page = settings.Find(Id::kCodepage)) {
     if (auto problem = ReadCodePage(code_page->value, build.code_page)) {
       return SettingFailure(*code_page, Shown(*code_page) + " " + *problem);
     }
@@ -470,7 +502,22 @@ std::string ShownOptionName(std::string_view name, std::string_view short_name) 
 
 std::string BuildOption::Shown() const { return ShownOptionName(name, short_name); }
 
+// Every row stands at its id's place.
+constexpr bool RowsInIdOrder() {
+  for (size_t i = 0; i < std::size(kBuildOptionTable); ++i) {
+    if (static_cast<size_t>(kBuildOptionTable[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInIdOrder(), "kBuildOptionTable's rows are in BuildOptionId's order");
+static_assert(std::size(kBuildOptionTable) == static_cast<size_t>(BuildOptionId::kSignTimeout) + 1,
+              "every BuildOptionId has its row");
+
 std::span<const BuildOption> BuildOptionTable() { return kBuildOptionTable; }
+
+std::string_view OptionName(BuildOptionId id) {
+  return kBuildOptionTable[static_cast<size_t>(id)].name;
+}
 
 const BuildOption* FindBuildOption(std::string_view name) {
   for (const BuildOption& option : kBuildOptionTable) {
@@ -485,7 +532,10 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
   std::string left = "  ";
   if (!short_name.empty()) left += std::string(short_name) + ", ";
   left += name;
-  if (!value_name.empty()) left += " " + std::string(value_name);
+  if (!value_name.empty()) {
+    left += ' ';
+    left += value_name;
+  }
   ForEachLine(help, [&](std::string_view line) {
     // An empty first line puts the help under an option too long for its column.
     if (!line.empty()) left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
@@ -495,13 +545,18 @@ std::string OptionHelpLines(std::string_view short_name, std::string_view name,
   return lines;
 }
 
+std::string WithFacts(std::string_view text) {
+  std::string filled = scrsetup::ReplaceAll(text, "{code pages}", SupportedCodePagesText());
+  filled = scrsetup::ReplaceAll(filled, "{default code page}", std::to_string(kDefaultCodePage));
+  filled = scrsetup::ReplaceAll(filled, "{default folder}", kDefaultFolder);
+  return scrsetup::ReplaceAll(filled, "{tail size}", std::to_string(scrsetup::kTailSize));
+}
+
 std::string BuildOptionsHelp() {
   std::string help;
   for (const BuildOption& option : kBuildOptionTable) {
-    // The supported code pages are named where they are declared.
-    const std::string text =
-        scrsetup::ReplaceAll(option.help, "{code pages}", SupportedCodePagesText());
-    help += OptionHelpLines(option.short_name, option.name, option.value_name, text);
+    help += OptionHelpLines(option.short_name, option.name, option.value_name,
+                            WithFacts(option.help));
   }
   return help;
 }
@@ -514,7 +569,7 @@ std::string BuildOptionsTemplate(std::string_view header, std::string_view stem)
       ForEachLine(option.template_comment,
                   [&text](std::string_view line) { text += "; " + std::string(line) + "\n"; });
     }
-    std::string value = scrsetup::ReplaceAll(option.template_value, "{name}", stem);
+    std::string value = scrsetup::ReplaceAll(WithFacts(option.template_value), "{name}", stem);
     value = scrsetup::ReplaceAll(value, "{title}", Capitalised(stem));
     text += std::string(option.template_live ? "" : "; ") + std::string(option.Key()) + " = " +
             value + "\n";

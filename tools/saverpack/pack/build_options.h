@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "package/check_block.h"
+#include "package/folder_macros.h"
 #include "saverpack/pack/shipped_stub.h"
 #include "saverpack/host/failure.h"
 #include "saverpack/text/package_code_page.h"
@@ -37,7 +38,43 @@ enum class ValueKind {
   kPathOrName,
 };
 
+// Each build option by its row of BuildOptionTable, in the same order: code
+// names an option by its id, the table holds its name.
+enum class BuildOptionId {
+  kOutput,
+  kArch,
+  kStub,
+  kScreensaver,
+  kTitle,
+  kWeb,
+  kReadme,
+  kLicense,
+  kLicenseMode,
+  kLanguage,
+  kCodepage,
+  kTransliterate,
+  kFolder,
+  kSubfolder,
+  kSkipFolderPage,
+  kScope,
+  kCompress,
+  kScreensaverFolder,
+  kUninstallEntry,
+  kProgramGroup,
+  kDesktopShortcut,
+  kRemoveOnUninstall,
+  kVersion,
+  kPublisher,
+  kHelpLink,
+  kSign,
+  kSignScreensaver,
+  kProgress,
+  kNoProgress,
+  kSignTimeout,
+};
+
 struct BuildOption {
+  BuildOptionId id = {};
   std::string_view name = {};   // "--output"
   std::string_view short_name = {};  // "-o", or empty
   ValueKind kind = ValueKind::kText;
@@ -69,6 +106,9 @@ std::string ShownOptionName(std::string_view name, std::string_view short_name);
 // Every build option, in the order --help and the template show them.
 std::span<const BuildOption> BuildOptionTable();
 
+// The long name of the build option `id` ("--readme").
+std::string_view OptionName(BuildOptionId id);
+
 // The build option with long name `name` ("--readme"); nullptr when there
 // is none.
 const BuildOption* FindBuildOption(std::string_view name);
@@ -83,6 +123,11 @@ inline constexpr size_t kHelpColumn = 26;
 std::string OptionHelpLines(std::string_view short_name, std::string_view name,
                             std::string_view value_name, std::string_view help);
 
+// `text` with the facts it names by placeholder filled in from where they
+// are declared: {code pages} (the supported ones), {default code page},
+// {default folder} and {tail size} (the record and end signature's bytes).
+std::string WithFacts(std::string_view text);
+
 // The option lines of `build --help` (OptionHelpLines of each build option).
 std::string BuildOptionsHelp();
 
@@ -90,7 +135,7 @@ std::string BuildOptionsHelp();
 // `header`, then each option's comment and `key = value` line.
 std::string BuildOptionsTemplate(std::string_view header, std::string_view stem);
 
-inline constexpr std::string_view kDefaultFolder = "<Program Files>";
+inline constexpr std::string_view kDefaultFolder = scrsetup::kProgramFilesMacro;
 
 // --compress's values: "lzma" or "none"; nullopt for any other text.
 inline constexpr std::optional<scrsetup::PayloadMethod> CompressionNamed(std::string_view text) {

@@ -45,7 +45,7 @@ bool FileOpens(const std::string& path) { return OpenForReading(path) != nullptr
 // output's, and a path-or-name when its value names a file.
 bool NamesInputFile(const OptionSetting& setting) {
   const BuildOption* option = FindBuildOption(setting.name);
-  if (option == nullptr || setting.name == "--output") return false;
+  if (option == nullptr || setting.name == OptionName(BuildOptionId::kOutput)) return false;
   if (option->kind == ValueKind::kPathOrName) {
     // A file that names its language (FILE@CODE) is opened by the build.
     const bool exists = FileOpens(setting.value);

@@ -33,6 +33,15 @@
 namespace saverpack {
 namespace {
 
+using Id = BuildOptionId;
+
+// An option's name followed by `rest`: "--title is empty".
+std::string Said(Id id, std::string_view rest) {
+  std::string said(OptionName(id));
+  said += rest;
+  return said;
+}
+
 using scrsetup::SetupRecord;
 
 // The most a text file may hold to be converted; a larger one can still be
@@ -170,9 +179,9 @@ std::optional<Failure> ComposeFacts(const BuildOptions& options, PackageCodePage
     std::string_view option;
     const std::string& text;
     std::string& bytes;
-  } fields[] = {{"--version", options.display_version, facts.display_version},
-                {"--publisher", options.publisher, facts.publisher},
-                {"--help-link", options.help_link, facts.help_link}};
+  } fields[] = {{OptionName(Id::kVersion), options.display_version, facts.display_version},
+                {OptionName(Id::kPublisher), options.publisher, facts.publisher},
+                {OptionName(Id::kHelpLink), options.help_link, facts.help_link}};
   for (const auto& field : fields) {
     if (auto failure = code_page.EncodeText(field.text, field.option, field.bytes)) return failure;
   }
@@ -200,7 +209,8 @@ std::optional<Failure> WriteCheckBlock(scrsetup::CheckBlock block, const std::st
   *bytes += store;
   if (scrsetup::HoldsEndSignature(*bytes)) {
     // The installer would take it for its own end signature.
-    return BadInput("--sign: the signatures hold an end signature; sign with another certificate");
+    return BadInput(
+        Said(Id::kSign, ": the signatures hold an end signature; sign with another certificate"));
   }
   return WriteBytes(bytes->data(), static_cast<int64_t>(bytes->size()), package);
 }
@@ -236,13 +246,13 @@ std::optional<Failure> ChooseLanguage(const BuildOptions& options,
   const LanguageEntry& main = entries.front();
   if (!main.file.empty()) {
     if (!main.code_page || main.code_page == options.code_page) return std::nullopt;
-    return Failure{kExitUsage, "--language " + main.spelling +
+    return Failure{kExitUsage, Said(Id::kLanguage, " ") + main.spelling +
                                    ": the first table is written in the package's code page; "
                                    "give --codepage " + std::to_string(*main.code_page)};
   }
   chosen = main.catalogue;
   if (!options.code_page) {
-    return Failure{kExitUsage, "--language " + main.spelling +
+    return Failure{kExitUsage, Said(Id::kLanguage, " ") + main.spelling +
                                    " is a catalogue language and needs a code page to be "
                                    "written in; --codepage none takes only files"};
   }
@@ -254,7 +264,7 @@ std::optional<Failure> ConvertCatalogueLanguage(const CatalogueLanguage& languag
                                                 PackageCodePage& code_page, Input& input) {
   input.converted.emplace();
   std::optional<Failure> failure =
-      code_page.EncodeFile(language.table, "--language " + input.path, *input.converted);
+      code_page.EncodeFile(language.table, Said(Id::kLanguage, " ") + input.path, *input.converted);
   if (failure && language.code_page != *code_page.number()) {
     failure->message += " (the " + std::string(language.name) + " texts need code page " +
                         std::to_string(language.code_page) + ": give --codepage " +
@@ -293,7 +303,7 @@ std::optional<Failure> OpenStub(const BuildOptions& options, Input& stub) {
   if (stub_path.empty()) {
     if (auto failure = FindShippedStub(options.arch, stub_path)) return failure;
   }
-  if (auto failure = OpenInput("--stub", stub_path, stub)) return failure;
+  if (auto failure = OpenInput(OptionName(Id::kStub), stub_path, stub)) return failure;
   if (auto failure = ReadStub(stub)) return failure;
   return options.scope == scrsetup::InstallScope::kUser ? RunStubAsInvoker(stub) : std::nullopt;
 }
@@ -303,7 +313,7 @@ std::optional<Failure> AddCatalogueLanguage(const CatalogueLanguage& language,
                                             PackageCodePage& code_page, std::vector<Input>& parts,
                                             PartSizes& sizes) {
   Input& input = parts.emplace_back();
-  input.option = "--language";
+  input.option = OptionName(Id::kLanguage);
   input.path = std::string(language.code);
   if (auto failure = ConvertCatalogueLanguage(language, code_page, input)) return failure;
   sizes.language = input.PackagedSize();
@@ -316,7 +326,9 @@ std::optional<Failure> AddCatalogueLanguage(const CatalogueLanguage& language,
 std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& code_page,
                                  std::vector<Input>& parts, PartSizes& sizes) {
   Input& screensaver = parts.emplace_back();
-  if (auto failure = OpenInput("--screensaver", options.screensaver, screensaver)) return failure;
+  if (auto failure = OpenInput(OptionName(Id::kScreensaver), options.screensaver, screensaver)) {
+    return failure;
+  }
   if (screensaver.size == 0) {
     return BadInput(screensaver.Name() + ": is empty; a package installs the screensaver program");
   }
@@ -334,23 +346,23 @@ std::optional<Failure> OpenParts(const BuildOptions& options, PackageCodePage& c
     std::string_view option;
     const std::optional<std::string>& path;
     int64_t& size;
-  } blocks[] = {{"--readme", options.readme, sizes.readme},
-                {"--license", options.license, sizes.license},
-                {"--language", language_file, sizes.language}};
+  } blocks[] = {{OptionName(Id::kReadme), options.readme, sizes.readme},
+                {OptionName(Id::kLicense), options.license, sizes.license},
+                {OptionName(Id::kLanguage), language_file, sizes.language}};
   for (Block& block : blocks) {
     if (!block.path) continue;
     Input& input = parts.emplace_back();
     if (auto failure = OpenInput(block.option, *block.path, input)) return failure;
     // The installer shows no readme page for an empty text: an author who
     // named the file meant one.
-    if (block.option == "--readme" && input.size == 0) {
+    if (block.option == OptionName(Id::kReadme) && input.size == 0) {
       return BadInput(input.Name() + ": is empty, and the installer would show no readme page: "
                       "put the text in it, or leave --readme out");
     }
     // Without a code page the bytes pass as they are, but a NUL is still
     // refused: the installer would cut the text there.
     if (auto failure = ConvertInput(input, code_page)) return failure;
-    if (block.option != "--language" && code_page.number()) {
+    if (block.option != OptionName(Id::kLanguage) && code_page.number()) {
       if (auto failure = CheckSharedText(*input.converted, input.Name(), languages, code_page)) {
         return failure;
       }
@@ -535,7 +547,7 @@ std::optional<Failure> WritePackage(const BuildOptions& options, const PackageCo
         UninstallerVariants(*written, package_end, record, code_page.number(),
                             check.screensaver_folder);
     if (!variants) {
-      return BadInput("--sign: cannot read the package being written back: " +
+      return BadInput(Said(Id::kSign, ": cannot read the package being written back: ") +
                       SystemErrorText());
     }
     std::optional<Failure> failure;
@@ -594,7 +606,7 @@ std::optional<Failure> AddLeftovers(const BuildOptions& options, std::string_vie
                                     std::vector<Input>& parts, PartSizes& sizes) {
   Input* block = nullptr;
   for (Input& part : parts) {
-    if (part.option == "--language") block = &part;
+    if (part.option == OptionName(Id::kLanguage)) block = &part;
   }
   if (block && scrsetup::HoldsLeftovers(*block->converted)) {
     return BadInput(block->Name() + ": holds the line \"" +
@@ -611,7 +623,7 @@ std::optional<Failure> AddLeftovers(const BuildOptions& options, std::string_vie
   scrsetup::CodePageLeadBytes lead_bytes(code_page.number().value_or(0));
   std::vector<std::string> texts;
   for (const std::string& leftover : options.remove_on_uninstall) {
-    const std::string what = "--remove-on-uninstall " + Quoted(leftover);
+    const std::string what = Said(Id::kRemoveOnUninstall, " ") + Quoted(leftover);
     std::string& bytes = texts.emplace_back();
     if (auto failure = code_page.EncodeText(leftover, what, bytes)) return failure;
     if (auto problem = scrsetup::LeftoverProblem(bytes, lead_bytes)) {
@@ -621,7 +633,7 @@ std::optional<Failure> AddLeftovers(const BuildOptions& options, std::string_vie
   }
   if (!block) {
     block = &parts.emplace_back();
-    block->option = "--remove-on-uninstall";
+    block->option = OptionName(Id::kRemoveOnUninstall);
     block->converted.emplace();
   }
   block->converted->append(scrsetup::LeftoversSection(*block->converted, texts));
@@ -642,8 +654,8 @@ std::optional<Failure> UseSignedScreensaver(const BuildOptions& options, Input& 
   screensaver.file = OpenForReading(copy->path());
   screensaver.size = screensaver.file ? screensaver.file->Size() : -1;
   if (screensaver.size > 0) return std::nullopt;
-  return BadInput("--sign: cannot read the signed screensaver " + Quoted(copy->path()) + ": " +
-                  SystemErrorText());
+  return BadInput(Said(Id::kSign, ": cannot read the signed screensaver ") +
+                  Quoted(copy->path()) + ": " + SystemErrorText());
 }
 
 // Each name the record gives Windows, by the installer's own rules
@@ -655,10 +667,11 @@ std::optional<Failure> CheckNames(const BuildOptions& options, const std::string
     const std::string& text;
     scrsetup::NameUse use;
   } names[] = {
-      {"--title " + Quoted(options.title), options.title, scrsetup::NameUse::kTitle},
-      {"--screensaver file name " + Quoted(file_name), file_name, scrsetup::NameUse::kFileName},
-      {"--folder " + Quoted(options.folder), options.folder, scrsetup::NameUse::kFolder},
-      {"--subfolder " + Quoted(options.subfolder), options.subfolder,
+      {Said(Id::kTitle, " ") + Quoted(options.title), options.title, scrsetup::NameUse::kTitle},
+      {Said(Id::kScreensaver, " file name ") + Quoted(file_name), file_name,
+       scrsetup::NameUse::kFileName},
+      {Said(Id::kFolder, " ") + Quoted(options.folder), options.folder, scrsetup::NameUse::kFolder},
+      {Said(Id::kSubfolder, " ") + Quoted(options.subfolder), options.subfolder,
        scrsetup::NameUse::kSubfolder},
   };
   for (const auto& name : names) {
@@ -670,7 +683,7 @@ std::optional<Failure> CheckNames(const BuildOptions& options, const std::string
   if (file_name.size() <= extension.size() ||
       !scrsetup::EqualsIgnoringAsciiCase(file_name.substr(file_name.size() - extension.size()),
                                          extension)) {
-    return BadInput("--screensaver file name " + Quoted(file_name) +
+    return BadInput(Said(Id::kScreensaver, " file name ") + Quoted(file_name) +
                     ": does not end in .scr; Windows lists and starts only .scr files as "
                     "screensavers, so the installed file would be none (rename it)");
   }
@@ -682,23 +695,31 @@ std::optional<Failure> CheckNames(const BuildOptions& options, const std::string
 std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePage& code_page,
                                      SetupRecord& record) {
   if (options.title.empty()) {
-    return BadInput("--title is empty; the installer needs a name to show");
+    return BadInput(Said(Id::kTitle, " is empty; the installer needs a name to show"));
   }
   // The name stored in the record, the same on every host.
   std::string file_name = FileNameOf(options.screensaver);
   if (file_name.empty()) {
-    return BadInput("--screensaver " + Quoted(options.screensaver) + ": names no file");
+    return BadInput(Said(Id::kScreensaver, " ") + Quoted(options.screensaver) + ": names no file");
   }
   if (auto failure = CheckNames(options, file_name)) return failure;
-  std::string file_option = "--screensaver file name " + Quoted(file_name);
+  std::string file_option = Said(Id::kScreensaver, " file name ") + Quoted(file_name);
   std::optional<Failure> failure =
       StoreText(record.ScreensaverFile, file_name, true, file_option, code_page);
-  if (!failure) failure = StoreText(record.Title, options.title, false, "--title", code_page);
-  if (!failure)
-    failure = StoreText(record.WebAddress, options.web_address, false, "--web", code_page);
-  if (!failure) failure = StoreCounted(record.DefaultFolder, options.folder, "--folder", code_page);
   if (!failure) {
-    failure = StoreCounted(record.DefaultSubfolder, options.subfolder, "--subfolder", code_page);
+    failure = StoreText(record.Title, options.title, false, OptionName(Id::kTitle), code_page);
+  }
+  if (!failure) {
+    failure =
+        StoreText(record.WebAddress, options.web_address, false, OptionName(Id::kWeb), code_page);
+  }
+  if (!failure) {
+    failure =
+        StoreCounted(record.DefaultFolder, options.folder, OptionName(Id::kFolder), code_page);
+  }
+  if (!failure) {
+    failure = StoreCounted(record.DefaultSubfolder, options.subfolder, OptionName(Id::kSubfolder),
+                           code_page);
   }
   if (failure) return failure;
   // The names as written in the code page are judged again, by the
@@ -722,7 +743,7 @@ std::optional<Failure> ComposeRecord(const BuildOptions& options, PackageCodePag
   record.LicenseMode = static_cast<uint8_t>(options.license_mode);
   record.RecordMarks = scrsetup::kRecordMarkCheckBlock;
   if (scrsetup::LicenseModeEnabled(record) && !options.license) {
-    return Failure{kExitUsage, "--license-mode " + std::to_string(options.license_mode) +
+    return Failure{kExitUsage, Said(Id::kLicenseMode, " ") + std::to_string(options.license_mode) +
                                    " shows the licence page, but no --license file is given"};
   }
   return std::nullopt;
@@ -734,7 +755,8 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, SetupRecord& record)
   if (after_stub > std::numeric_limits<int32_t>::max()) {
     return BadInput("the screensaver (" + std::to_string(sizes.screensaver) +
                     " bytes), the readme, licence and language blocks (" + std::to_string(extras) +
-                    " bytes) and the 946-byte record and signature come to " +
+                    " bytes) and the " + std::to_string(scrsetup::kTailSize) +
+                    "-byte record and signature come to " +
                     std::to_string(after_stub) +
                     " bytes; a package must stay under 2 GiB (2147483648 bytes) after the stub");
   }
@@ -749,14 +771,15 @@ std::optional<Failure> SetPartSizes(const PartSizes& sizes, SetupRecord& record)
 // Refuses an output that is one of the build's inputs (also through a
 // link), before anything is written: the package would replace it.
 std::optional<Failure> RefuseOutputAmongInputs(const BuildOptions& options, const Input& stub) {
-  std::vector<std::pair<std::string, std::string>> inputs = {
-      {"--stub", stub.path}, {"--screensaver", options.screensaver}};
-  if (options.readme) inputs.emplace_back("--readme", *options.readme);
-  if (options.license) inputs.emplace_back("--license", *options.license);
+  std::vector<std::pair<std::string, std::string>> inputs;
+  inputs.emplace_back(OptionName(Id::kStub), stub.path);
+  inputs.emplace_back(OptionName(Id::kScreensaver), options.screensaver);
+  if (options.readme) inputs.emplace_back(OptionName(Id::kReadme), *options.readme);
+  if (options.license) inputs.emplace_back(OptionName(Id::kLicense), *options.license);
   std::vector<LanguageEntry> languages;
   if (!ReadLanguageEntries(options.language, languages)) {
     for (const LanguageEntry& entry : languages) {
-      if (!entry.file.empty()) inputs.emplace_back("--language", entry.file);
+      if (!entry.file.empty()) inputs.emplace_back(OptionName(Id::kLanguage), entry.file);
     }
   }
   for (const auto& [option, path] : inputs) {
@@ -793,8 +816,9 @@ std::optional<Failure> BuildPackage(const BuildOptions& options,
     }
   }
   if (scrsetup::LicenseModeEnabled(record) && sizes.license == 0) {
-    return BadInput("--license " + Quoted(*options.license) + ": is empty, but licence mode " +
-                    std::to_string(options.license_mode) + " shows the licence page");
+    return BadInput(Said(Id::kLicense, " ") + Quoted(*options.license) +
+                    ": is empty, but licence mode " + std::to_string(options.license_mode) +
+                    " shows the licence page");
   }
   std::optional<std::string> stub_bytes = stub.converted;
   if (!stub_bytes) stub_bytes = scrsetup::ReadBlock(*stub.file, 0, stub.size);

@@ -46,7 +46,7 @@ struct PartSizes {
 };
 
 // Sets PayloadSize, ExtrasSize and the three block sizes; a failure when
-// the part after the stub (the parts and the 946-byte tail) would not stay
+// the part after the stub (the parts and the tail, kTailSize) would not stay
 // under 2 GiB, the most the record's signed 32-bit sizes can describe.
 std::optional<Failure> SetPartSizes(const PartSizes& sizes, scrsetup::SetupRecord& record);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the installer's pictures and writes them as Windows resource files.
 
-    python3 make_pictures.py [OUTPUT_FOLDER]     (default: this script's folder)
+    python3 tools/make_pictures.py [OUTPUT_FOLDER]   (default: src/win32/res)
 
 Writes:
   setup.ico       application icon, a monitor with an install arrow (16, 32, 48)
@@ -380,7 +380,8 @@ def write_pictures(folder, named):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), os.pardir, 'src', 'win32', 'res')
     write_icon(os.path.join(folder, 'setup.ico'),
                [render(size, 48, monitor_layers(detailed=size >= 32) + install_arrow_layers())
                 for size in ICON_SIZES])
