@@ -76,7 +76,9 @@ class SaverpackCliTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> options = {
         {"-o", output_},         {"--stub", stub_},       {"--screensaver", screensaver_},
         {"--title", "Aurora"},   {"--compress", "none"}};
-    for (const auto& [name, value] : changes) {
+    for (const auto& change : changes) {
+      const std::string& name = change.first;
+      const std::optional<std::string>& value = change.second;
       auto given = std::find_if(options.begin(), options.end(),
                                 [&](const auto& option) { return option.first == name; });
       if (given == options.end() && value) {

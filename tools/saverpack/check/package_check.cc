@@ -39,9 +39,13 @@ using std::chrono::steady_clock;
 constexpr seconds kRunBound{120};
 // Wine passes on the low 8 bits of a Windows exit code: 3010 arrives as 194.
 constexpr int kRestartRequired = scrsetup::kExitRestartRequired;
-// The Uninstall key below a root's Software key (or its 32-bit view's).
-constexpr std::string_view kUninstallKeys = scrsetup::kUninstallKeys;
-constexpr std::string_view kUninstallPath = kUninstallKeys.substr(kUninstallKeys.find('\\'));
+// The Uninstall key's path below a root's Software key (or its 32-bit
+// view's): "\Microsoft\...\Uninstall\". Found at run time, as the
+// sanitizers' builds cannot search the shared array in a constant.
+std::string_view UninstallPath() {
+  const std::string_view keys = scrsetup::kUninstallKeys;
+  return keys.substr(keys.find('\\'));
+}
 namespace entry_value = scrsetup::entry_value;
 
 // What the package says of itself.
@@ -173,9 +177,9 @@ std::vector<FoundEntry> FindEntries(const RegistrySnapshot& registry, const std:
   std::vector<FoundEntry> found;
   for (const auto& [key, values] : registry) {
     const std::string lower = Lower(key);
-    const size_t at = lower.find(Lower(std::string(kUninstallPath)));
+    const size_t at = lower.find(Lower(std::string(UninstallPath())));
     if (at == std::string::npos || values.empty()) continue;
-    const std::string name = key.substr(at + kUninstallPath.size());
+    const std::string name = key.substr(at + UninstallPath().size());
     if (name.find('\\') != std::string::npos) continue;
     FoundEntry entry{key, values};
     if (Lower(name) == Lower(title) || Lower(name) == Lower(OwnEntryKey(title)) ||
