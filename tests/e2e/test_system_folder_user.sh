@@ -20,12 +20,6 @@ own_folder="$(user_profile)/AppData/Local/Programs/Aurora"
 own_win=$(win_path "$own_folder")
 uninstaller_win="$own_win\\uninstall probe.exe"
 lower() { tr '[:upper:]' '[:lower:]'; }
-# The line lnkinfo gives a FIELD of a link, backslashes as Windows writes them.
-lnk_field() {
-  local out
-  out=$(lnkinfo "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p")
-  echo "${out//'\\'/'\'}"
-}
 
 install_log=$E2E_TEST_DIR/install.log
 check_eq 0 "$(wine_run "$package" -quiet -log "$(win_path "$install_log")")" \

@@ -704,16 +704,23 @@ reg_set() {
 
 # ----------------------------------------------------------- shortcuts
 
-# Prints the target path (C:\...) stored in shortcut FILE.lnk. Returns 1 if
-# the file is unreadable or holds no local path.
-lnk_target() {
+# Prints FIELD of shortcut FILE.lnk as lnkinfo names it ("Local path",
+# "Command line arguments", "Icon location"), backslashes as Windows writes
+# them. Returns 1 if the file is unreadable or lacks the field.
+lnk_field() {  # FILE FIELD
     local out
     out=$(lnkinfo "$1" 2>/dev/null) || return 1
-    out=$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' <<<"$out")
+    out=$(sed -n "s/^[[:space:]]*$2[[:space:]]*: //p" <<<"$out")
     [[ -n $out ]] || return 1
     out=${out%%$'\n'*}
     # Debian 13's lnkinfo (the virtual machine's) doubles every backslash.
     echo "${out//'\\'/'\'}"
+}
+
+# Prints the target path (C:\...) stored in shortcut FILE.lnk. Returns 1 if
+# the file is unreadable or holds no local path.
+lnk_target() {
+    lnk_field "$1" 'Local path'
 }
 
 # ------------------------------------------------------- 32-bit code
