@@ -68,8 +68,15 @@ namespace scrsetup {
     "The file %s is in use and cannot be removed. Close the program that uses it, then try "      \
     "again.")
 
-// Each text by name: kTextBack, kTitleLicense, kTextRemoved...
-#define SCRSETUP_DECLARE_ENGLISH_TEXT(name, text) inline constexpr std::string_view name = text;
+// Each text by name: kTextBack, kTitleLicense, kTextRemoved... The
+// characters are defined once, in english_texts.cc: a literal in this header
+// would be held again by every file that uses it, as the linker does not
+// merge equal strings of different files.
+#define SCRSETUP_DECLARE_ENGLISH_TEXT(name, text)                    \
+  namespace english_texts_detail {                                  \
+  extern const char name##Chars[sizeof(text)];                      \
+  }                                                                 \
+  inline constexpr std::string_view name{english_texts_detail::name##Chars, sizeof(text) - 1};
 SCRSETUP_ENGLISH_TEXTS(SCRSETUP_DECLARE_ENGLISH_TEXT)
 #undef SCRSETUP_DECLARE_ENGLISH_TEXT
 
@@ -78,17 +85,5 @@ SCRSETUP_ENGLISH_TEXTS(SCRSETUP_DECLARE_ENGLISH_TEXT)
 inline constexpr auto kEnglishTexts =
     std::to_array<std::string_view>({SCRSETUP_ENGLISH_TEXTS(SCRSETUP_LIST_ENGLISH_TEXT)});
 #undef SCRSETUP_LIST_ENGLISH_TEXT
-
-namespace english_texts_detail {
-constexpr bool AllDistinct() {
-  for (size_t i = 0; i < kEnglishTexts.size(); ++i) {
-    for (size_t j = i + 1; j < kEnglishTexts.size(); ++j) {
-      if (kEnglishTexts[i] == kEnglishTexts[j]) return false;
-    }
-  }
-  return true;
-}
-}  // namespace english_texts_detail
-static_assert(english_texts_detail::AllDistinct(), "an English text is listed twice");
 
 }  // namespace scrsetup
