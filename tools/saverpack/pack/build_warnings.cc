@@ -5,6 +5,7 @@
 #include "package/package_reader.h"
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_path.h"
+#include "saverpack/pack/build_options.h"
 #include "saverpack/pack/package_builder.h"
 #include "saverpack/screensaver/installed_names.h"
 #include "saverpack/screensaver/screensaver_imports.h"
@@ -23,7 +24,7 @@ void AddImportWarnings(const BuildOptions& options, std::vector<std::string>& wa
   std::string bytes(static_cast<size_t>(size), '\0');
   if (!scrsetup::ReadExactly(*file, 0, bytes.data(), size)) return;
   for (const std::string& warning : ImportWarnings(ScreensaverImports(bytes))) {
-    warnings.push_back("--screensaver " + Quoted(options.screensaver) + " " + warning);
+    warnings.push_back(std::string(OptionName(BuildOptionId::kScreensaver)) + " " + Quoted(options.screensaver) + " " + warning);
   }
 }
 
@@ -36,7 +37,7 @@ void AddNameWarning(const BuildOptions& options, std::vector<std::string>& warni
   const std::vector<InstalledName> names = InstalledNames(record, options.code_page);
   if (!NamesDiffer(names)) return;
   const std::string file_name = FileNameOf(options.screensaver);
-  warnings.push_back("--screensaver file name " + Quoted(file_name) + " is installed as " +
+  warnings.push_back(std::string(OptionName(BuildOptionId::kScreensaver)) + " file name " + Quoted(file_name) + " is installed as " +
                      InstalledNamesText(names, code_page) +
                      " (the short-name rule the Screen Saver settings need); rename the file "
                      "to at most 8 letters and digits, e.g. " +

@@ -6,13 +6,14 @@
 #include "lang/language_table.h"
 #include "package/package_reader.h"
 #include "saverpack/host/host_file.h"
+#include "saverpack/pack/build_options.h"
 
 namespace saverpack {
 namespace {
 
 constexpr int64_t kMaxTableFileSize = int64_t{64} << 20;
 
-std::string EntryName(const LanguageEntry& entry) { return "--language " + Quoted(entry.spelling); }
+std::string EntryName(const LanguageEntry& entry) { return std::string(OptionName(BuildOptionId::kLanguage)) + " " + Quoted(entry.spelling); }
 
 std::optional<int> ParseNumber(std::string_view text, int base, int limit) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<Failure> ReadLanguageEntries(const std::vector<std::string>& value
     }
     for (std::string_view spelling : spellings) {
       if (spelling.empty()) {
-        return Failure{kExitUsage, "--language " + Quoted(value) + ": an entry is empty"};
+        return Failure{kExitUsage, std::string(OptionName(BuildOptionId::kLanguage)) + " " + Quoted(value) + ": an entry is empty"};
       }
       if (auto failure = ReadEntry(spelling, entries.emplace_back())) return failure;
     }

@@ -14,10 +14,14 @@
 #include "saverpack/host/host_file.h"
 #include "saverpack/host/host_program.h"
 #include "saverpack/host/interrupt_cleanup.h"
+#include "saverpack/pack/build_options.h"
 #include "saverpack/uninstaller/uninstallers.h"
 
 namespace saverpack {
 namespace {
+
+// "--sign: ", the start of each of its messages.
+std::string SignError() { return std::string(OptionName(BuildOptionId::kSign)) + ": "; }
 
 using scrsetup::StoredSignature;
 
@@ -29,13 +33,13 @@ std::optional<Failure> ReadWholeFile(const std::string& path, std::string& bytes
   std::unique_ptr<StdioFile> file = OpenForReading(path);
   const int64_t size = file ? file->Size() : -1;
   if (size < 0 || size > kMaxSignedFileSize) {
-    return BadInput("--sign: cannot read " + Quoted(path) +
+    return BadInput(SignError() + "cannot read " + Quoted(path) +
                     (size > kMaxSignedFileSize ? ": it holds more than 512 MiB"
                                                : ": " + SystemErrorText()));
   }
   bytes.assign(static_cast<size_t>(size), '\0');
   if (!scrsetup::ReadExactly(*file, 0, bytes.data(), size)) {
-    return BadInput("--sign: cannot read " + Quoted(path) + ": " + SystemErrorText());
+    return BadInput(SignError() + "cannot read " + Quoted(path) + ": " + SystemErrorText());
   }
   return std::nullopt;
 }
@@ -52,7 +56,7 @@ std::optional<Failure> SignBytes(const SignCommand& command, std::string_view by
   std::string problem;
   std::optional<StoredSignature> taken = scrsetup::TakeSignature(bytes, signed_bytes, &problem);
   if (!taken) {
-    return BadInput("--sign: signing " + std::string(what) + " did more than add a signature: " +
+    return BadInput(SignError() + "signing " + std::string(what) + " did more than add a signature: " +
                     problem);
   }
   signature = *taken;
@@ -81,7 +85,7 @@ std::optional<Failure> WorkFile::Create(const std::string& output, std::string_v
     if (file->Write(bytes.data(), size) != size || !file->Close()) break;
     return std::nullopt;
   }
-  return BadInput("--sign: cannot write a file to sign beside " + Quoted(output) + ": " +
+  return BadInput(SignError() + "cannot write a file to sign beside " + Quoted(output) + ": " +
                   SystemErrorText());
 }
 
@@ -97,7 +101,7 @@ std::optional<Failure> RunSignCommand(const SignCommand& command, const std::str
   } else {
     how = status < 0 ? std::string("could not be run") : "ended with status " + std::to_string(status);
   }
-  std::string message = "--sign: the command " + how + ": " + line;
+  std::string message = SignError() + "the command " + how + ": " + line;
   if (output.size() == kMaxCommandOutput) message += "\n(the last 64 KiB of its output)";
   if (!output.empty()) message += "\n" + output;
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -115,7 +119,7 @@ std::optional<Failure> MakeSignatureStore(const SignCommand& command, scrsetup::
     const std::optional<std::string> uninstaller =
         UninstallerBytes(package, package_end, variants[i].record);
     if (!uninstaller) {
-      return BadInput("--sign: cannot read the package back to write its uninstaller: " +
+      return BadInput(SignError() + "cannot read the package back to write its uninstaller: " +
                       SystemErrorText());
     }
     const std::string what =
@@ -128,7 +132,7 @@ std::optional<Failure> MakeSignatureStore(const SignCommand& command, scrsetup::
   }
   store = scrsetup::EncodeSignatureStore(entries);
   if (static_cast<int64_t>(store.size()) > scrsetup::kMaxSignatureStoreSize) {
-    return BadInput("--sign: the signatures take " + std::to_string(store.size()) +
+    return BadInput(SignError() + "the signatures take " + std::to_string(store.size()) +
                     " bytes; a package carries at most 1 MiB of them");
   }
   return std::nullopt;
@@ -145,7 +149,7 @@ std::optional<Failure> SignPackage(const SignCommand& command, const std::string
     return failure;
   }
   if (!MoveFileReplacing(work->path(), path)) {
-    return BadInput("--sign: cannot replace " + Quoted(path) + " with its signed form: " +
+    return BadInput(SignError() + "cannot replace " + Quoted(path) + " with its signed form: " +
                     SystemErrorText());
   }
   return std::nullopt;
@@ -157,7 +161,7 @@ std::optional<Failure> SignScreensaver(const SignCommand& command, const std::st
                                        std::vector<std::string>* notes) {
   std::string bytes;
   if (auto failure = ReadWholeFile(screensaver, bytes)) return failure;
-  const std::string name = "--screensaver " + Quoted(screensaver);
+  const std::string name = std::string(OptionName(BuildOptionId::kScreensaver)) + " " + Quoted(screensaver);
   const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t header_size = std::min(bytes.size(), scrsetup::kPeHeaderSpan);
   const std::optional<scrsetup::SignatureFields> fields =
