@@ -235,8 +235,31 @@ class Checker {
   void Check(const std::string& name, bool ok, const std::string& evidence) {
     report_.Add(stage_, name, ok, evidence);
   }
+  // What the administrator's installation left, for the stages after it.
+  struct Installed {
+    Snapshot before;     // the prefix before it
+    Snapshot installed;  // and after it
+    std::optional<FoundEntry> entry;
+    std::string screensaver;  // a copy of the installed screensaver, or ""
+    std::string uninstaller;  // a copy of the uninstaller the entry names, or ""
+  };
+
+  // The manifest, the CA, Wine and the helper the options name or the
+  // package needs.
+  std::optional<Failure> FindInputs();
   std::optional<Failure> PrepareWork();
+  // The prefix and its box, the architecture probed, the box's protections
+  // reported.
+  std::optional<Failure> StartSession();
   std::optional<Failure> ProbeArchitecture();
+  // The stages, each beginning its part of the report. The standard user's
+  // installation and removal return the prefix before it.
+  Snapshot StandardUserStage(const std::string& package);
+  Installed AdministratorStage(const std::string& package);
+  // Runs the installed screensaver; the prefix after it.
+  Snapshot ScreensaverStage(const Installed& installed);
+  // Installs over the installation; its entry as then found.
+  std::optional<FoundEntry> UpgradeStage(const std::string& package, const Snapshot& ran);
   // Runs the program with `arguments` and -log, records the run and checks
   // its exit code, its windows and (`settled`) what it left running.
   ProgramRun RunQuiet(const std::string& what, std::vector<std::string> arguments, bool check_processes);
@@ -585,6 +608,33 @@ std::optional<Failure> Checker::Run() {
                 "needs the entry. Build with --uninstall-entry");
     return std::nullopt;
   }
+  if (auto failure = FindInputs()) return failure;
+  if (auto failure = PrepareWork()) return failure;
+  if (auto failure = StartSession()) {
+    Finish();
+    return failure;
+  }
+  const std::string package = session_->Share(options_.package);
+  const Snapshot first = StandardUserStage(package);  // what every removal is held to
+  Installed installed = AdministratorStage(package);
+  const Snapshot ran = ScreensaverStage(installed);
+  installed.entry = UpgradeStage(package, ran);
+
+  BeginStage("removal");
+  Remove(installed.entry, first);
+
+  BeginStage("signatures");
+  CheckSignatures(installed.uninstaller, installed.screensaver);
+
+  BeginStage("host");
+  std::string outside;
+  for (const std::string& write : session_->OutsideWrites()) outside += (outside.empty() ? "" : "\n") + write;
+  Check("the package wrote nothing outside its prefix that the check can see", outside.empty(), outside);
+  Finish();
+  return std::nullopt;
+}
+
+std::optional<Failure> Checker::FindInputs() {
   if (!options_.manifest.empty()) {
     if (auto failure = ReadManifestEntry(options_.manifest, manifest_)) return failure;
   }
@@ -598,75 +648,80 @@ std::optional<Failure> Checker::Run() {
       return Failure{kExitUsage, "check: " + *lacking};
     }
   }
-  if (auto failure = PrepareWork()) return failure;
+  return std::nullopt;
+}
+
+std::optional<Failure> Checker::StartSession() {
   BeginStage("prefix");
-  if (auto failure = WineSession::Start(tools_, work_, progress_, session_)) {
-    Finish();
-    return failure;
-  }
+  if (auto failure = WineSession::Start(tools_, work_, progress_, session_)) return failure;
   helper_ = session_->Share(helper_);
-  if (auto failure = ProbeArchitecture()) {
-    Finish();
-    return failure;
-  }
+  if (auto failure = ProbeArchitecture()) return failure;
   for (const BoxProtection& protection : session_->protections()) {
     report_.checks.push_back({stage_, "box: " + protection.what,
                               protection.holds ? CheckStatus::kOk : CheckStatus::kNotChecked, protection.detail});
   }
   session_->NoteOutside();
-  const std::string package = session_->Share(options_.package);
-  const std::string entry_key = scrsetup::kUninstallKeys + facts_.title;
+  return std::nullopt;
+}
 
+Snapshot Checker::StandardUserStage(const std::string& package) {
   BeginStage("standard user");
-  Snapshot first;  // before any installation: what every removal is held to
-  {
-    ProgramRun deny = session_->Run({helper_, "deny", entry_key}, seconds(60));
-    Check("HKEY_LOCAL_MACHINE\\" + entry_key + " denied", deny.exit_status == 0,
-          "by a security descriptor that refuses writes");
-    FolderWriteLock lock(session_->ProgramFiles(facts_.x86));
-    Check("Program Files unwritable", lock.locked(), lock.locked() ? lock.how() : lock.failure());
-    first = session_->Take();
-    const Snapshot& before = first;
-    RunQuiet("standard user installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
-    const Snapshot installed = session_->Take();
-    std::optional<FoundEntry> entry = CheckEntry(installed, true);
-    JudgePlace(before, installed, entry);
-    Remove(entry, before);
-    session_->Run({helper_, "allow", entry_key}, seconds(60));
-  }
-
-  BeginStage("administrator");
-  const Snapshot before = session_->Take();
-  RunQuiet("installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
+  const std::string entry_key = scrsetup::kUninstallKeys + facts_.title;
+  ProgramRun deny = session_->Run({helper_, "deny", entry_key}, seconds(60));
+  Check("HKEY_LOCAL_MACHINE\\" + entry_key + " denied", deny.exit_status == 0,
+        "by a security descriptor that refuses writes");
+  FolderWriteLock lock(session_->ProgramFiles(facts_.x86));
+  Check("Program Files unwritable", lock.locked(), lock.locked() ? lock.how() : lock.failure());
+  Snapshot before = session_->Take();
+  RunQuiet("standard user installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
   const Snapshot installed = session_->Take();
-  RecordMade(before, installed);
-  std::optional<FoundEntry> entry = CheckEntry(installed, facts_.user_scope);
+  std::optional<FoundEntry> entry = CheckEntry(installed, true);
   JudgePlace(before, installed, entry);
-  const std::string screensaver = KeepInstalledScreensaver(before, installed);
-  std::string uninstaller;
-  if (entry) {
-    const std::vector<std::string> words =
-        SplitCommand(ValueText(*entry, entry_value::kUninstallString));
-    if (!words.empty()) uninstaller = JoinPath(work_, "uninstaller.exe");
-    std::error_code error;
-    if (!words.empty()) std::filesystem::copy_file(session_->LinuxPath(words[0]), uninstaller, error);
-    if (error) uninstaller.clear();
-  }
+  Remove(entry, before);
+  session_->Run({helper_, "allow", entry_key}, seconds(60));
+  return before;
+}
 
+Checker::Installed Checker::AdministratorStage(const std::string& package) {
+  BeginStage("administrator");
+  Installed result;
+  result.before = session_->Take();
+  RunQuiet("installation", {package, std::string(scrsetup::kQuietSwitch)}, true);
+  result.installed = session_->Take();
+  RecordMade(result.before, result.installed);
+  result.entry = CheckEntry(result.installed, facts_.user_scope);
+  JudgePlace(result.before, result.installed, result.entry);
+  result.screensaver = KeepInstalledScreensaver(result.before, result.installed);
+  if (result.entry) {
+    const std::vector<std::string> words =
+        SplitCommand(ValueText(*result.entry, entry_value::kUninstallString));
+    if (!words.empty()) result.uninstaller = JoinPath(work_, "uninstaller.exe");
+    std::error_code error;
+    if (!words.empty()) std::filesystem::copy_file(session_->LinuxPath(words[0]), result.uninstaller, error);
+    if (error) result.uninstaller.clear();
+  }
+  return result;
+}
+
+Snapshot Checker::ScreensaverStage(const Installed& installed) {
   BeginStage("screensaver");
-  const std::vector<std::string> screensavers = InstalledScreensavers(before.drive_c, installed.drive_c);
+  const std::vector<std::string> screensavers =
+      InstalledScreensavers(installed.before.drive_c, installed.installed.drive_c);
   RunScreensaver(*session_, helper_, screensavers.empty() ? "" : screensavers.front(),
                  options_.keep.empty() ? "" : JoinPath(work_, "screenshots"), stage_, report_);
-  const Snapshot ran = session_->Take();
+  Snapshot ran = session_->Take();
   std::string written;
-  for (const std::string& path : TreeAdded(installed.drive_c, ran.drive_c)) {
+  for (const std::string& path : TreeAdded(installed.installed.drive_c, ran.drive_c)) {
     if (ran.drive_c.at(path).folder || !InUserAppData(path)) continue;
     app_data_writes_.push_back(path);
     written += (written.empty() ? "" : "\n") + path;
   }
   report_.checks.push_back({stage_, "written under the user's application data while it ran",
                             CheckStatus::kOk, written.empty() ? "nothing" : written});
+  return ran;
+}
 
+std::optional<FoundEntry> Checker::UpgradeStage(const std::string& package, const Snapshot& ran) {
   BeginStage("upgrade");
   RunQuiet("installation over itself", {package, std::string(scrsetup::kQuietSwitch)}, true);
   const Snapshot upgraded = session_->Take();
@@ -675,20 +730,7 @@ std::optional<Failure> Checker::Run() {
     if (!ran.drive_c.contains(path)) added += (added.empty() ? "" : "\n") + path;
   }
   Check("the upgrade adds no second copy", added.empty(), added);
-  entry = CheckEntry(upgraded, facts_.user_scope);
-
-  BeginStage("removal");
-  Remove(entry, first);
-
-  BeginStage("signatures");
-  CheckSignatures(uninstaller, screensaver);
-
-  BeginStage("host");
-  std::string outside;
-  for (const std::string& write : session_->OutsideWrites()) outside += (outside.empty() ? "" : "\n") + write;
-  Check("the package wrote nothing outside its prefix that the check can see", outside.empty(), outside);
-  Finish();
-  return std::nullopt;
+  return CheckEntry(upgraded, facts_.user_scope);
 }
 
 }  // namespace
