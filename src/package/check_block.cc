@@ -54,55 +54,38 @@ bool ReadPayloadField(std::string_view bytes, PayloadCoding& coding) {
 
 }  // namespace
 
-std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string* problem) {
-  CheckBlockHeader header{};
-  std::memcpy(header.Tag, kCheckBlockTag.data(), sizeof header.Tag);
-  header.FormatVersion = kCheckBlockFormat;
-  header.BlockSize = 0;  // set below
-  header.CoveredLength = block.covered_length;
-  header.PayloadCrc = block.payload_crc;
-  header.TailCrc = block.tail_crc;
-  std::string bytes;
-  AppendLittleEndian(bytes, header);
-  // The room the fields after the facts take.
-  const int64_t store_field =
-      (block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0) +
-      (block.payload.method != PayloadMethod::kStored
-           ? kFieldHeaderSize + static_cast<int64_t>(sizeof(PayloadField))
-           : 0) +
-      (block.stub_crc ? kFieldHeaderSize + kStubFieldSize : 0) +
-      (block.screensaver_folder == ScreensaverFolder::kSystem
-           ? kFieldHeaderSize + static_cast<int64_t>(kSystemFolderText.size())
-           : 0);
-  for (const FactField& field : kFactFields) {
-    const std::string& text = block.facts.*field.text;
-    if (text.empty()) continue;
-    if (HoldsEndSignature(text)) {
-      if (problem) *problem = std::string(field.name) + " holds an end signature";
-      return std::nullopt;
-    }
-    if (static_cast<int64_t>(bytes.size() + text.size()) + kFieldHeaderSize + kScopeFieldRoom +
-            store_field + kCheckBlockCrcSize >
-        kMaxCheckBlockSize) {
-      if (problem) {
-        // Counted in size_t: a 64-bit number in a text would make the
-        // 32-bit stub, which links this file, carry a 64-bit division.
-        size_t texts = 0, given = 0;
-        for (const FactField& each : kFactFields) {
-          texts += (block.facts.*each.text).size();
-          given += (block.facts.*each.text).empty() ? 0 : 1;
-        }
-        const auto room = static_cast<size_t>(kMaxCheckBlockSize - kCheckBlockFixedSize -
-                                              kScopeFieldRoom - store_field - kCheckBlockCrcSize) -
-                          given * static_cast<size_t>(kFieldHeaderSize);
-        *problem = "the version, publisher and help link take " + std::to_string(texts) +
-                   " bytes together; the package has room for " + std::to_string(room);
-      }
-      return std::nullopt;
-    }
-    PutFieldHeader(bytes, field.id, text.size());
-    bytes += text;
+namespace {
+
+// The room the fields after the facts take.
+int64_t TrailingFieldsRoom(const CheckBlock& block) {
+  return (block.store_size != 0 ? kFieldHeaderSize + kStoreFieldSize : 0) +
+         (block.payload.method != PayloadMethod::kStored
+              ? kFieldHeaderSize + static_cast<int64_t>(sizeof(PayloadField))
+              : 0) +
+         (block.stub_crc ? kFieldHeaderSize + kStubFieldSize : 0) +
+         (block.screensaver_folder == ScreensaverFolder::kSystem
+              ? kFieldHeaderSize + static_cast<int64_t>(kSystemFolderText.size())
+              : 0);
+}
+
+// What to tell an author whose facts do not fit.
+std::string FactsRoomProblem(const CheckBlock& block) {
+  // Counted in size_t: a 64-bit number in a text would make the 32-bit
+  // stub, which links this file, carry a 64-bit division.
+  size_t texts = 0, given = 0;
+  for (const FactField& each : kFactFields) {
+    texts += (block.facts.*each.text).size();
+    given += (block.facts.*each.text).empty() ? 0 : 1;
   }
+  const auto room = static_cast<size_t>(kMaxCheckBlockSize - kCheckBlockFixedSize - kScopeFieldRoom -
+                                        TrailingFieldsRoom(block) - kCheckBlockCrcSize) -
+                    given * static_cast<size_t>(kFieldHeaderSize);
+  return "the version, publisher and help link take " + std::to_string(texts) +
+         " bytes together; the package has room for " + std::to_string(room);
+}
+
+// The fields after the facts, each only where it says more than its absence.
+void AppendTrailingFields(const CheckBlock& block, std::string& bytes) {
   // A machine-scope package's block is the one it was before scopes
   // existed: absence means machine.
   if (block.scope == InstallScope::kUser) {
@@ -129,6 +112,38 @@ std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string
     PutFieldHeader(bytes, CheckFieldId::kStubCheck, kStubFieldSize);
     AppendLittleEndian(bytes, *block.stub_crc);
   }
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeCheckBlock(const CheckBlock& block, std::string* problem) {
+  CheckBlockHeader header{};
+  std::memcpy(header.Tag, kCheckBlockTag.data(), sizeof header.Tag);
+  header.FormatVersion = kCheckBlockFormat;
+  header.BlockSize = 0;  // set below
+  header.CoveredLength = block.covered_length;
+  header.PayloadCrc = block.payload_crc;
+  header.TailCrc = block.tail_crc;
+  std::string bytes;
+  AppendLittleEndian(bytes, header);
+  const int64_t trailing = TrailingFieldsRoom(block);
+  for (const FactField& field : kFactFields) {
+    const std::string& text = block.facts.*field.text;
+    if (text.empty()) continue;
+    if (HoldsEndSignature(text)) {
+      if (problem) *problem = std::string(field.name) + " holds an end signature";
+      return std::nullopt;
+    }
+    if (static_cast<int64_t>(bytes.size() + text.size()) + kFieldHeaderSize + kScopeFieldRoom +
+            trailing + kCheckBlockCrcSize >
+        kMaxCheckBlockSize) {
+      if (problem) *problem = FactsRoomProblem(block);
+      return std::nullopt;
+    }
+    PutFieldHeader(bytes, field.id, text.size());
+    bytes += text;
+  }
+  AppendTrailingFields(block, bytes);
   StoreLittleEndian(bytes.data() + offsetof(CheckBlockHeader, BlockSize),
                     static_cast<uint16_t>(bytes.size() + kCrcSize));
   AppendLittleEndian(bytes, Crc32(0, bytes.data(), bytes.size()));
