@@ -5,6 +5,8 @@
 #     source "$(dirname "$0")/lib/wine.sh"
 #     e2e_begin
 #     ...
+# (an installer test starts with lib/begin.sh instead, which does that and
+# sources installer.sh).
 # Needs E2E_WORK (work folder shared by one test run) and E2E_TEST_NAME
 # (unique per test). Each test gets "$E2E_WORK/$E2E_TEST_NAME" holding its own
 # copy of the template prefix, its own HOME, its own Xvfb display, the log of
