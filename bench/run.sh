@@ -184,10 +184,12 @@ fi
 
 # ------------------------------------- silent install against cmd /c copy
 
-# Prints the median and the smallest of the numbers given.
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-best() { printf '%s\n' "$@" | sort -n | head -n 1; }
-seconds() { awk -v m="$1" 'BEGIN { printf "%.3f s", m / 1000 }'; }
+# The statistics, done once in bench_stats.py: the median and the smallest
+# of the numbers given, milliseconds as seconds.
+stats() { python3 "$root/bench/bench_stats.py" "$@"; }
+median() { stats median "$@"; }
+best() { stats best "$@"; }
+seconds() { stats seconds "$1"; }
 
 # Runs wine64 with ARGS in the foreground and prints the milliseconds it
 # took; fails when it does not exit with 0.
@@ -200,7 +202,7 @@ timed_wine() {
 }
 
 # Prints the ratio A / B with two decimals.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { stats ratio "$1" "$2"; }
 # Prints "LABEL  MEDIAN  BEST" of the milliseconds given after LABEL.
 row() {
     local label=$1
@@ -218,9 +220,7 @@ ratio_row() {
 # Prints the median of the ratios A[i] / B[i] of the arrays named A and B.
 median_ratio() {
     local -n a=$1 b=$2
-    local i ratios=()
-    for i in "${!a[@]}"; do ratios+=("$(ratio "${a[$i]}" "${b[$i]}")"); done
-    median "${ratios[@]}"
+    stats median-ratio "${a[@]}" -- "${b[@]}"
 }
 
 # Makes "$2" a screensaver of $1 MiB: the probe screensaver (the "install"
@@ -253,7 +253,7 @@ copy_bench() {
     mkdir -p "$bench"
     make_large_screensaver "$mib" "$bench/Large.scr"
     "$SAVERPACK" build -o "$bench/Large-setup.exe" --stub "$SETUP_EXE" \
-        --screensaver "$bench/Large.scr" --title Large >/dev/null
+        --screensaver "$bench/Large.scr" --title Large --screensaver-folder installation >/dev/null
     # The same package cut at PackageEnd: without the check block that
     # follows the end signature, the installer copies without checking.
     end=$(package_end "$bench/Large-setup.exe")
@@ -429,7 +429,7 @@ slow_disk_copy_bench() {
     ln -s "$SLOW_DISK" "$WINEPREFIX/dosdevices/e:"
     make_large_screensaver "$BENCH_SLOW_MIB" "$bench/Large.scr"
     "$SAVERPACK" build -o "$bench/Large-setup.exe" --stub "$SETUP_EXE" \
-        --screensaver "$bench/Large.scr" --title Large >/dev/null
+        --screensaver "$bench/Large.scr" --title Large --screensaver-folder installation >/dev/null
     cat "$bench"/* >/dev/null  # into the page cache
     for ((i = 0; i < runs; i++)); do
         sleep 0.5
@@ -461,7 +461,7 @@ if wanted 3b; then
     else
         export root out SAVERPACK SETUP_EXE SLOW_DISK_DIRTY_BYTES
         export -f limit_writes slow_disk_bench slow_disk_restore timed_flushed_wine slow_disk_copy_bench make_large_screensaver settle \
-            median best seconds ratio row ratio_row
+            stats median best seconds ratio row ratio_row
         unshare -m --propagation private bash -c 'set -euo pipefail; slow_disk_bench'
     fi
 fi
@@ -483,7 +483,7 @@ large_install_bench() {
     cp "$WIN64_BIN_DIR/probe.scr" "$payload"
     head -c $((mib * 1024 * 1024 - $(stat -c %s "$payload"))) /dev/urandom >>"$payload"
     "$SAVERPACK" build -o "$package" --stub "$SETUP_EXE" \
-        --screensaver "$payload" --title Large --uninstall-entry >/dev/null
+        --screensaver "$payload" --title Large --uninstall-entry --screensaver-folder installation >/dev/null
     folder="$WINEPREFIX/drive_c/Program Files/Large"
     mkdir -p "$WINEPREFIX/drive_c/cp-reference"
     sync
@@ -517,7 +517,7 @@ large_install_bench() {
     printf '  payload: %d MiB (%d bytes), package: %d bytes\n' "$mib" "$(stat -c %s "$payload")" "$(stat -c %s "$package")"
     printf '  %-44s %8.2f s\n' "setup.exe -silent (wine64 start to end)" "$(awk -v m="$install_ms" 'BEGIN { print m / 1000 }')"
     printf '  %-44s %8.2f s\n' "reference: cp of the payload" "$(awk -v m="$cp_ms" 'BEGIN { print m / 1000 }')"
-    printf '  installation / cp: %.2fx the time (goal: at most 1.5x)\n' "$(awk -v a="$install_ms" -v b="$cp_ms" 'BEGIN { print a / b }')"
+    printf '  installation / cp: %.2fx the time (goal: at most 1.5x)\n' "$(ratio "$install_ms" "$cp_ms")"
     printf '  %-44s %8.1f MiB (goal: under 32 MiB)\n' "installer peak resident memory (max RSS)" "$(awk -v k="$install_rss" 'BEGIN { print k / 1024 }')"
     printf '  %-44s %8.1f MiB, %s s\n' "reference: wine64 cmd /c exit" "$(awk -v k="${baseline#* }" 'BEGIN { print k / 1024 }')" "${baseline%% *}"
     rm -f "$payload" "$package"
@@ -557,7 +557,7 @@ build_bench() {
     printf '  screensaver: %d MiB; ms of every run: build %s; cat %s\n' "$mib" "${build[*]}" "${copy[*]}"
     printf '  best: saverpack build %s, reference cat %s: %.2fx the time\n' \
         "$(seconds "$(best "${build[@]}")")" "$(seconds "$(best "${copy[@]}")")" \
-        "$(awk -v a="$(best "${build[@]}")" -v b="$(best "${copy[@]}")" 'BEGIN { print a / b }')"
+        "$(ratio "$(best "${build[@]}")" "$(best "${copy[@]}")")"
 }
 
 if wanted 5; then
@@ -785,9 +785,9 @@ lzma_bench() {
 
     make_mixed_screensaver "$mib" "$bench/Mixed.scr"
     "$SAVERPACK" build -o "$bench/Mixed-setup.exe" --stub "$stub" --screensaver "$bench/Mixed.scr" \
-        --title Mixed "${example[@]}" >/dev/null
+        --title Mixed "${example[@]}" --screensaver-folder installation >/dev/null
     "$SAVERPACK" build -o "$bench/MixedStored-setup.exe" --stub "$stub" --screensaver "$bench/Mixed.scr" \
-        --title Mixed "${example[@]}" --compress none >/dev/null
+        --title Mixed "${example[@]}" --compress none --screensaver-folder installation >/dev/null
     peer_lzma_package Mixed "$bench/Mixed.scr" Mixed.scr "$bench/PeerMixed-setup.exe"
     cat "$bench"/*.exe >/dev/null  # into the page cache
     timed_wine 'C:\bench\Mixed-setup.exe' -silent 'C:\Ours' >/dev/null

@@ -1,5 +1,7 @@
 // The parts of a Windows executable's header that a copied stub must not
-// keep: the certificate table entry and the checksum.
+// keep: the certificate table entry and the checksum; and the header fields
+// the stub's build sets after the link (the load-configuration directory,
+// the checksum) and its check reads back.
 //
 // A signed SetupPackage carries its Authenticode signature after the end
 // signature, and the stub's header points at it. An UninstallerPackage
@@ -70,5 +72,39 @@ struct PeImports {
 // disk: the tables are found through the section headers); nullopt when
 // they hold no complete PE32 or PE32+ header and section table.
 [[nodiscard]] std::optional<PeImports> ReadPeImports(const unsigned char* bytes, size_t size);
+
+// The checksum the header's CheckSum field holds for `bytes` (the whole
+// file, `size` bytes): the file's 16-bit little-endian words (an odd last
+// byte padded with a zero) added with their carries folded back in, the
+// field itself counted as zero, plus the file's length. nullopt when the
+// bytes hold no PE32 or PE32+ header.
+[[nodiscard]] std::optional<uint32_t> PeChecksum(const unsigned char* bytes, size_t size);
+
+// Sets the header's CheckSum field to PeChecksum; false, leaving the bytes
+// unchanged, when there is no header.
+bool UpdatePeChecksum(unsigned char* bytes, size_t size);
+
+// Data directory entry 10: the load-configuration directory, as the loader
+// finds it.
+struct LoadConfigDirectory {
+  uint32_t rva = 0;         // the entry's address (relative to the image)
+  uint32_t size_field = 0;  // the directory's own leading Size field
+  // DependentLoadFlags: where the loader takes the DLLs a system DLL loads.
+  uint16_t dependent_load_flags = 0;
+};
+
+// The load-configuration directory of the whole executable `bytes`; nullopt
+// when there is no PE header, the entry is empty or the directory does not
+// lie whole inside a section's bytes in the file.
+[[nodiscard]] std::optional<LoadConfigDirectory> ReadLoadConfig(const unsigned char* bytes,
+                                                                size_t size);
+
+// Points data directory entry 10 at the load-configuration directory the
+// linker placed at `address` (image base included, as a link map gives it):
+// the entry's RVA, and as its size the directory's own Size field. Some
+// linkers keep the directory but leave the entry empty. False, leaving the
+// bytes unchanged, when there is no header with that entry or `address`
+// lies in no section's bytes in the file.
+bool SetLoadConfigDirectory(unsigned char* bytes, size_t size, uint64_t address);
 
 }  // namespace scrsetup

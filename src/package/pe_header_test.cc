@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "package/little_endian.h"
+
 namespace scrsetup {
 namespace {
 
@@ -163,6 +165,84 @@ TEST(PeHeader, DamagedImportTablesKeepWhatWasRead) {
   EXPECT_FALSE(ReadPeImports(text.data(), text.size()));
   std::vector<unsigned char> cut = Importing(0x10b);
   EXPECT_FALSE(ReadPeImports(cut.data(), 0x80 + 24 + 224 + 39));
+}
+
+// The executable of Importing with a load-configuration directory at RVA
+// 0x1180 (file offset 0x380) whose Size field and DependentLoadFlags are
+// those a linker writes for the format; data directory 10 left empty.
+std::vector<unsigned char> WithLoadConfig(uint16_t magic) {
+  std::vector<unsigned char> bytes = Importing(magic);
+  Put32(bytes, 0x380, magic == 0x20b ? 112 : 72);
+  const size_t flags = 0x380 + (magic == 0x20b ? 0x4e : 0x36);
+  bytes[flags] = 0x00;
+  bytes[flags + 1] = 0x08;
+  return bytes;
+}
+
+TEST(PeHeader, EntersTheLoadConfigurationDirectoryOfBothFormats) {
+  for (uint16_t magic : {0x10b, 0x20b}) {
+    std::vector<unsigned char> bytes = WithLoadConfig(magic);
+    EXPECT_FALSE(ReadLoadConfig(bytes.data(), bytes.size())) << "entry still empty";
+    ASSERT_TRUE(SetLoadConfigDirectory(bytes.data(), bytes.size(), 0x401180)) << magic;
+    const size_t entry = 0x80 + 24 + (magic == 0x20b ? 112 : 96) + 10 * 8;
+    EXPECT_EQ(LoadLittleEndian<uint32_t>(bytes.data() + entry), 0x1180u);
+    std::optional<LoadConfigDirectory> found = ReadLoadConfig(bytes.data(), bytes.size());
+    ASSERT_TRUE(found) << magic;
+    EXPECT_EQ(found->rva, 0x1180u);
+    EXPECT_EQ(found->size_field, magic == 0x20b ? 112u : 72u);
+    EXPECT_EQ(found->dependent_load_flags, 0x800);
+  }
+}
+
+TEST(PeHeader, RefusesALoadConfigurationAddressOutsideTheFile) {
+  struct Case {
+    const char* name;
+    uint64_t address;
+    uint32_t directories;
+  } cases[] = {
+      {"below the image base", 0x1180, 16},
+      {"in no section", 0x409000, 16},
+      {"past the section's bytes", 0x401400, 16},
+      {"too few data directories", 0x401180, 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes = WithLoadConfig(0x10b);
+    Put32(bytes, 0x80 + 24 + 96 - 4, c.directories);
+    std::vector<unsigned char> before = bytes;
+    EXPECT_FALSE(SetLoadConfigDirectory(bytes.data(), bytes.size(), c.address)) << c.name;
+    EXPECT_EQ(bytes, before) << c.name;
+  }
+  std::vector<unsigned char> text(512, 'x');
+  EXPECT_FALSE(SetLoadConfigDirectory(text.data(), text.size(), 0x401180));
+}
+
+// The checksum as a sum of 16-bit words in ones' complement arithmetic:
+// the end-around carries make it the sum modulo 0xffff.
+uint32_t ExpectedChecksum(std::vector<unsigned char> bytes, size_t field) {
+  for (size_t i = 0; i < 4; ++i) bytes[field + i] = 0;
+  uint64_t total = 0;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    total += bytes[i] + (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
+  }
+  return static_cast<uint32_t>(total % 0xffff + bytes.size());
+}
+
+TEST(PeHeader, ChecksumFoldsCarriesLeavesItsFieldOutAndCountsTheLength) {
+  const size_t field = 0x80 + 24 + 64;
+  for (size_t size : {size_t{0x600}, size_t{0x5ff}}) {  // an odd last byte counts as a word
+    std::vector<unsigned char> bytes = WithLoadConfig(0x10b);
+    bytes.resize(size);
+    for (size_t i = 0x400; i < size; ++i) bytes[i] = static_cast<unsigned char>(0xf7 - i);
+    const uint32_t expected = ExpectedChecksum(bytes, field);
+    EXPECT_EQ(PeChecksum(bytes.data(), bytes.size()), expected) << size;
+    Put32(bytes, field, 0xdeadbeef);
+    EXPECT_EQ(PeChecksum(bytes.data(), bytes.size()), expected) << "the field's old value";
+    ASSERT_TRUE(UpdatePeChecksum(bytes.data(), bytes.size()));
+    EXPECT_EQ(LoadLittleEndian<uint32_t>(bytes.data() + field), expected);
+  }
+  std::vector<unsigned char> text(512, 'x');
+  EXPECT_FALSE(PeChecksum(text.data(), text.size()));
+  EXPECT_FALSE(UpdatePeChecksum(text.data(), text.size()));
 }
 
 }  // namespace

@@ -12,22 +12,6 @@ check() {  # CONDITION MESSAGE
   if eval "$1"; then echo "ok: $2"; else echo "FAILED: $2"; status=1; fi
 }
 
-# The load-configuration directory of STUB: "RVA SIZE-FIELD DEPENDENT-LOAD-FLAGS"
-# (nothing when data directory entry 10 is empty or points outside the file).
-load_config() {  # OBJDUMP STUB FLAGS-OFFSET
-  local objdump=$1 stub=$2 flags_at=$3 rva size base name vma offset
-  read -r rva size < <($objdump -p "$stub" | awk '/^Entry a / {print $3, $4}')
-  [[ -n $rva ]] && ((0x$rva != 0)) || return 0
-  base=$($objdump -p "$stub" | awk '/^ImageBase/ {print $2}')
-  while read -r _ name length vma _ offset _; do
-    if ((0x$rva >= 0x$vma - 0x$base && 0x$rva < 0x$vma - 0x$base + 0x$length)); then
-      offset=$((0x$offset + 0x$rva - (0x$vma - 0x$base)))
-      echo "$((0x$rva)) $(od -An --endian=little -t u4 -j $offset -N 4 "$stub" | tr -d ' ')" \
-        "$(od -An --endian=little -t u2 -j $((offset + flags_at)) -N 2 "$stub" | tr -d ' ')"
-    fi
-  done < <($objdump -h "$stub" | awk '$1 ~ /^[0-9]+$/')
-}
-
 version=$("$SAVERPACK" --version)
 version=${version#saverpack }.0
 # Calls the stub looks up rather than imports (each absent from some Windows
@@ -52,9 +36,11 @@ for stub in "$SETUP_EXE" "$SETUP_EXE_I686"; do
   # imported would keep the stub from starting there.
   late=$($objdump -p "$stub" | grep -owE "$later_calls" | sort -u | tr '\n' ' ' || true)
   check '[[ -z $late ]]' "$arch stub imports no call that one of Windows 95 to XP lacks${late:+ (imports: $late)}"
-  flags_at=78 size=112  # DependentLoadFlags and the directory's size, PE32+
-  [[ $arch == win32 ]] && flags_at=54 size=72
-  read -r rva size_field load_flags < <(load_config $objdump "$stub" $flags_at) || true
+  size=112  # the load-configuration directory's size, PE32+
+  [[ $arch == win32 ]] && size=72
+  # "RVA SIZE-FIELD DEPENDENT-LOAD-FLAGS" (nothing when data directory entry
+  # 10 is empty or points outside the file), read by the core's pe_header.h.
+  read -r rva size_field load_flags < <("$STUB_HEADER" load-config "$stub") || true
   echo "$arch load configuration: rva ${rva:-none}, size ${size_field:-none}, dependent load flags ${load_flags:-none}"
   check '[[ -n $rva && $size_field == "$size" ]]' "$arch stub has a load-configuration directory of $size bytes"
   check '[[ $load_flags == 2048 ]]' "$arch stub loads the dependencies of system DLLs from the system folder"

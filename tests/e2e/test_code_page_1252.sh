@@ -3,11 +3,7 @@
 # non-ASCII title, file name, readme and licence, with the catalogue's
 # German texts; every name the installation creates reads as written, and
 # the uninstaller removes all of it.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 source "$here/lib/code_pages.sh"
 use_locale de_DE
 

@@ -5,11 +5,7 @@
 # the uninstaller removes all of it. The title ends in 表, whose second byte
 # in 932 is the "\" byte, 0x5C, so the installer must treat paths character
 # by character.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 source "$here/lib/code_pages.sh"
 use_locale ja_JP
 

@@ -19,11 +19,7 @@
 # fast the window answers depends on the machine and on what else runs on
 # it: the answer times are printed as figures, not checked.) The samples are
 # kept in progress.txt in the test folder.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 mib=${COPY_PROGRESS_MIB:-60}

@@ -9,11 +9,7 @@
 # Windows takes the system DLLs involved from its known DLLs); each program
 # makes at least one search after that, when its first window loads the
 # display driver.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 downloads="$(user_profile)/Downloads"
 folder="$(program_files)/Aurora"

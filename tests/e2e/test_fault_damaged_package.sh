@@ -8,11 +8,7 @@
 # and no window. Nothing of the copy is left: no screensaver, no folder the
 # run created, no registration. A flipped bit in the readme or the record is
 # found as the package is read, before any window.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 package=$(pack_big_probe Aurora-setup.exe $((4 << 20)))
 check_eq present "$(package_field "$package" CheckBlock)" "saverpack writes the check block"

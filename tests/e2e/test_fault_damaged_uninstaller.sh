@@ -8,11 +8,7 @@
 # The installation folder already gone, the uninstaller kept elsewhere: it
 # removes the registrations and its own file, and leaves the user's file
 # beside it. A file of the user's in the installation folder always stays.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 log_probe_runs  # the probe started by the "install" verb logs outside the folder
 
 package=$(pack_probe Aurora-setup.exe)

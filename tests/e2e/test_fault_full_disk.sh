@@ -7,12 +7,7 @@
 # ends with exit code 2 and no window; in the wizard a box captioned like the
 # wizard says "There was an error installing Aurora. Installation is not
 # complete." and the wizard closes. The disk is left empty.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_private_mounts "$@"
-e2e_begin
-source "$here/lib/installer.sh"
+E2E_MOUNTS=private source "$(dirname "$0")/lib/begin.sh"
 
 failure_text='There was an error installing Aurora. Installation is not complete.'
 disk=$E2E_TEST_DIR/disk

@@ -8,11 +8,7 @@
 # byte-identical, no temporary file left beside them, the uninstall entry,
 # the shortcuts and the remembered file name as they were. Once the file is
 # let go, the uninstaller still removes everything.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 log_probe_runs  # the probe started by the "install" verb logs outside the folder
 
 hold_file=$(build_helper hold_file)

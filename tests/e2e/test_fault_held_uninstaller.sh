@@ -4,11 +4,7 @@
 # to delete it and says goodbye only once the file is free and gone. The
 # uninstaller itself is deleted then, not left to the next restart; only the
 # temporary copy is.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 hold_file=$(build_helper hold_file)
 release=$E2E_TEST_DIR/release  # hold_file lets go once it exists

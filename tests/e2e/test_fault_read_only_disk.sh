@@ -6,12 +6,7 @@
 # the run ends with exit code 2 and no window; in the wizard the message box
 # appears and the wizard is back on the Directory page. Nothing is written
 # or registered anywhere.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_private_mounts "$@"
-e2e_begin
-source "$here/lib/installer.sh"
+E2E_MOUNTS=private source "$(dirname "$0")/lib/begin.sh"
 
 disk=$E2E_TEST_DIR/disk
 mkdir "$disk"

@@ -9,11 +9,7 @@
 # wrap around or ask for more memory than a 32-bit program has, is refused
 # when the package is read: under -silent the run ends with exit code 1 and
 # nothing is created.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 failure_text='There was an error installing Aurora. Installation is not complete.'
 

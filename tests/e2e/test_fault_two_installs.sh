@@ -6,11 +6,7 @@
 # its uninstaller beside it ("uninstall NAME.exe", an uninstaller package
 # with the package's record), no temporary file is left, and the uninstall
 # entry and the remembered file name name files that are there.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 # A large screensaver, so that the two copies overlap.
 package=$(pack_big_probe Aurora-setup.exe $((32 << 20)))

@@ -8,12 +8,7 @@
 # the wizard says "There was an error installing Aurora. Installation is not
 # complete." and the wizard closes. Either way the installation takes back
 # what it did: no file, no folder it created, no registration is left.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_private_mounts "$@"
-e2e_begin
-source "$here/lib/installer.sh"
+E2E_MOUNTS=private source "$(dirname "$0")/lib/begin.sh"
 
 [[ -x ${FAILING_FILE:-} ]] ||
   fail "FAILING_FILE (helpers/failing_file.c, built with libfuse3-dev) is missing: '${FAILING_FILE:-}'"

@@ -5,11 +5,7 @@
 # reinstallation without a folder and our quiet removal each leave the
 # editor's files, process and entry as they were; our entry goes under
 # ScrSetup.Aurora beside it, and our removal takes it away.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe Aurora-setup.exe)

@@ -5,11 +5,7 @@
 # its question in the same language. A Polish system (1250) has no table in
 # its code page and gets English, the German main table being written in
 # 1252.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 source "$here/lib/code_pages.sh"
 
 package=$E2E_TEST_DIR/setup-languages.exe

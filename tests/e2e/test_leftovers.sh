@@ -3,11 +3,7 @@
 # folder under the user's %APPDATA% and a file under %LOCALAPPDATA%
 # ("inspect" names both); a quiet removal deletes them for the user who runs
 # it, the folder with all it holds, and keeps what lies beside them.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe --remove-on-uninstall '%APPDATA%\Aurora' \

@@ -4,11 +4,7 @@
 # screensaver's bytes, and one flipped bit in the coded bytes is a damaged
 # package (exit code 1, nothing left). (test_preview's and
 # test_silent_install's packages are coded too: the probe shrinks.)
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 # The probe followed by 3 MiB of text: a program runs the same with data
 # after its image, and the text gives the coder something to shrink.

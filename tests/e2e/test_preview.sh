@@ -4,11 +4,7 @@
 # run then ends (the package has no readme page) and nothing was written:
 # no file on drive C:, no uninstall entry, no settings key, no screensaver
 # started.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe)

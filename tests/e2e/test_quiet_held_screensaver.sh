@@ -7,11 +7,7 @@
 # the registry, the entry removed. Where scheduling is refused (the Session
 # Manager key denied), nothing is removed and the run ends with 1: the entry
 # and the uninstaller stay for another try.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 hold_file=$(build_helper hold_file)

@@ -4,11 +4,7 @@
 # installation and its own file, and ends with exit code 0. An uninstall
 # entry of the same title under HKEY_CURRENT_USER that names another
 # uninstaller belongs to another installation and stays.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs  # elsewhere than beside the screensaver
 package=$(pack_probe Aurora-setup.exe --web https://example.org/aurora)

@@ -4,11 +4,7 @@
 # German main table and a French one, removed quietly under a German
 # locale. The uninstaller looks for the names the installation made, so
 # every link and the readme go.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 source "$here/lib/code_pages.sh"
 
 log_probe_runs  # elsewhere than beside the screensaver

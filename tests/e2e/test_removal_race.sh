@@ -6,11 +6,7 @@
 # replaced, with 1), and once the copy is done an uninstall entry,
 # where there is one, names an uninstaller and a screensaver that are there;
 # where there is none, no screensaver is left.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 package=$(pack_probe_bare Aurora-setup.exe)
 folder="$(program_files)/Aurora"

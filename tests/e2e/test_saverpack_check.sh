@@ -8,11 +8,7 @@
 # that leaves a file (the last two with helpers/fake_setup.c as the stub).
 # The check makes its own prefix and X server; this test only builds the
 # packages and reads the reports.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 [[ $E2E_ARCH == i686 ]] && arch=x86 || arch=x64
 # Runs saverpack check on PACKAGE with ARGS into "$E2E_TEST_DIR/NAME.txt"

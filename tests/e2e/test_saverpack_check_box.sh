@@ -6,11 +6,7 @@
 # of /etc/shadow in the prefix, nothing it started outlives the check, and
 # the report lists what it wrote where the check can see it. A SIGTERM in
 # the middle of a check leaves no work folder and no process.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 # The double's marks differ by architecture (helpers/hostile_setup.c), so the
 # other architecture's run of this test may go on at the same time.

@@ -2,11 +2,7 @@
 # A package signed with Authenticode (a throwaway certificate): the appended
 # signature verifies, does not disturb loading, and the uninstaller the
 # signed package writes is a well-formed unsigned executable.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 package=$(pack_probe Aurora-setup.exe)
 keys=$E2E_TEST_DIR/keys

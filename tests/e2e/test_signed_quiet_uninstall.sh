@@ -5,11 +5,7 @@
 # says, removes the installation and its own file without a window, ends with
 # exit code 0, and leaves a temporary copy waiting for deletion that is a
 # byte copy of it and verifies too.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 make_signing_keys
 

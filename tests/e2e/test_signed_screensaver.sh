@@ -6,11 +6,7 @@
 # author signed already is packed unchanged, with a note; one changed after
 # signing is a problem for inspect --verify. The installed screensaver
 # carries no mark of the web (where Wine keeps streams at all).
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 make_signing_keys
 make_ecc_signing_keys

@@ -8,11 +8,7 @@
 # table is a damaged package. A package built without --sign, or signed by
 # hand afterwards, installs with an unsigned uninstaller. A package with
 # several language tables signs the uninstaller each table makes.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 make_signing_keys
 

@@ -1,11 +1,7 @@
 #!/bin/bash
 # A silent installation into a new prefix: the installed files, the
 # uninstaller, the registry values and the links, read back from Linux.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe Aurora-setup.exe --web https://example.org/aurora \

@@ -6,11 +6,7 @@
 # wizard, with its uninstall entry under HKEY_CURRENT_USER, and the
 # uninstaller removes it from there. "-silent FOLDER" with the locked folder
 # still fails with exit code 2.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 become_standard_user
 entry_path='Software\Microsoft\Windows\CurrentVersion\Uninstall\Aurora'

@@ -10,11 +10,7 @@
 # numbered name, and its removal leaves the foreign file alone. A signed
 # package's uninstaller, marked as one whose screensaver is in the system
 # folder, carries the signature saverpack made for exactly those bytes.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe Aurora-setup.exe --screensaver-folder system)

@@ -7,11 +7,7 @@
 # opened through the shell it reaches the "install" verb on the user's file
 # (the probe screensaver, which the verb starts, logs it) and removes
 # nothing. The removal takes the link away with the group.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe --scope user --screensaver-folder system)

@@ -3,11 +3,7 @@
 # nothing; Yes removes the installation, keeps only "StartID" in the settings
 # key, deletes the uninstaller once it has ended through its temporary copy,
 # which says goodbye and is left for deletion at the next restart.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 package=$(pack_probe Aurora-setup.exe)
 check_eq 0 "$(wine_run "$package" -silent)" "silent installation"

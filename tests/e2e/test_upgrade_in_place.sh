@@ -3,11 +3,7 @@
 # own, then 1.1 with -quiet and no folder: one installation, in the first
 # folder, one entry saying 1.1 (and none of the title under the other root). Then 1.2 into a third folder given on the command line: the
 # 1.1 files and their folder are gone, the entry names 1.2 there.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 for version in 1.0 1.1 1.2; do

@@ -3,11 +3,7 @@
 # the user's own programs folder with the uninstall entry under
 # HKEY_CURRENT_USER and nothing under HKEY_LOCAL_MACHINE, and its uninstaller
 # removes all of it.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 package=$(pack_probe_bare Aurora-setup.exe --scope user)

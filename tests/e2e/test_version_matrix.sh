@@ -7,11 +7,7 @@
 # shell's folder dialog of the Browse button (every class Wine offers is 4.0
 # or later, where that dialog is the one used), under one version of each
 # class.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 long_name='Aurora Borealis.scr'
 short_name='Aurora_B.scr'

@@ -9,11 +9,7 @@
 #   hold_lock.c stands for the other run): the silent installation waits,
 #   then ends with exit code 2 and writes nothing; the removal likewise
 #   removes nothing. Once the lock is free both work.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 folder=$(drive_c)/Savers
 saver=$(basename "$PROBE_SCR" .scr)

@@ -8,11 +8,7 @@
 # is the one the manifest of `saverpack winget` announces (key name,
 # DisplayName, DisplayVersion, Publisher), and the log holds the run. The
 # quiet removal afterwards shows nothing either.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 become_standard_user

@@ -9,13 +9,9 @@
 # The dark wizard is measured at 96, 144 and 192 DPI; every page is kept as
 # a screenshot SCHEME-N-PAGE.png in the test folder. In every scheme the web
 # link, reached by Tab, shows the focus rectangle around it.
-set -euo pipefail
-here=$(dirname "$0")
 # Room for the wizard at 192 DPI (1026 x 740).
 export E2E_SCREEN=1280x1024x24
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 folder="$(program_files)/Aurora"
 package=$(pack_probe Aurora.exe --web https://aurora.example/)

@@ -13,11 +13,7 @@
 # on each page: buttons and radio buttons by their words, without the
 # mnemonic's mark, the progress bar by its step, the pictures without one.
 # Every page is kept as a screenshot keys-N-PAGE.png in the test folder.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 package=$(pack_probe Aurora.exe --web https://aurora.example/)
 folder_win='C:\Keyboard Aurora'

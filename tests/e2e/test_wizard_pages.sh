@@ -7,11 +7,7 @@
 # screensaver installed. A package without the folder page goes from License
 # to Ready and back, and Cancel ends it with nothing installed.
 # Every page is kept as a screenshot LANG-N-PAGE.png in the test folder.
-set -euo pipefail
-here=$(dirname "$0")
-source "$here/lib/wine.sh"
-e2e_begin
-source "$here/lib/installer.sh"
+source "$(dirname "$0")/lib/begin.sh"
 
 log_probe_runs
 

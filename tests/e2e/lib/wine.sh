@@ -5,6 +5,8 @@
 #     source "$(dirname "$0")/lib/wine.sh"
 #     e2e_begin
 #     ...
+# (an installer test starts with lib/begin.sh instead, which does that and
+# sources installer.sh).
 # Needs E2E_WORK (work folder shared by one test run) and E2E_TEST_NAME
 # (unique per test). Each test gets "$E2E_WORK/$E2E_TEST_NAME" holding its own
 # copy of the template prefix, its own HOME, its own Xvfb display, the log of
@@ -34,6 +36,10 @@
 # Faults on real file systems (a full or read-only disk, a FUSE file system):
 # e2e_private_mounts before e2e_begin, then mount, then map_drive; see
 # "file systems" below and docs/wine.md.
+#
+# WINE_SETUP names the wine_setup program (built with saverpack): the Wine
+# environment, Xvfb's arguments and the prefix's settings that saverpack
+# check uses too come from it (tools/saverpack/check/wine_setup.h).
 #
 # Optional settings: E2E_TIMEOUT (how long a wait for something that must
 # come may take before the test fails, in seconds, 60), E2E_KEEP=1
@@ -185,19 +191,19 @@ e2e_record_pid() {
 
 # ------------------------------------------------------------- prefixes
 
+# Runs wine_setup (WINE_SETUP) with ARGS.
+e2e_wine_setup() {
+    [[ -x ${WINE_SETUP:-} ]] || fail "WINE_SETUP must name the wine_setup program (built with saverpack)"
+    "$WINE_SETUP" "$@"
+}
+
 # Sets E2E_ENV to the environment (NAME=VALUE words) for running Wine in
 # prefix PREFIX with home folder HOME_DIR: quiet, no menu entries, no
 # Mono/Gecko installers, nothing written outside HOME_DIR.
 e2e_wine_env() {
-    E2E_ENV=(
-        "WINEPREFIX=$1"
-        "HOME=$2"
-        "XDG_CONFIG_HOME=$2/.config"
-        "XDG_DATA_HOME=$2/.local/share"
-        "XDG_CACHE_HOME=$2/.cache"
-        "WINEDEBUG=-all"
-        "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml="
-    )
+    local environment
+    environment=$(e2e_wine_setup environment "$1" "$2") || fail "wine_setup environment failed"
+    mapfile -t E2E_ENV <<<"$environment"
 }
 
 # Kills the wineserver of prefix PREFIX (with the Wine of the prefix's own
@@ -245,8 +251,10 @@ e2e_make_template() {
         fail "wineboot -i failed, see $dir.log"
     echo "$E2E_ARCH" >"$dir/$E2E_ARCH_MARKER"
     # A crashing program exits instead of waiting for a crash dialog.
-    env -u DISPLAY "${E2E_ENV[@]}" "$E2E_WINE" reg add 'HKCU\Software\Wine\WineDbg' \
-        /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$dir.log" 2>&1 </dev/null {lock}>&- ||
+    local lines no_crash_dialog
+    lines=$(e2e_wine_setup no-crash-dialog) || fail "wine_setup no-crash-dialog failed"
+    mapfile -t no_crash_dialog <<<"$lines"
+    env -u DISPLAY "${E2E_ENV[@]}" "$E2E_WINE" "${no_crash_dialog[@]}" >>"$dir.log" 2>&1 </dev/null {lock}>&- ||
         fail "could not disable the crash dialog, see $dir.log"
     if [[ $E2E_ARCH == i686 ]]; then
         # Debian 12's Wine starts a screensaver for any verb; the Wine of the
@@ -260,10 +268,7 @@ e2e_make_template() {
     fi
     env "${E2E_ENV[@]}" "$E2E_WINESERVER" -w >/dev/null 2>&1 </dev/null {lock}>&-
     # Wine links Desktop, Documents... to HOME; each test needs real folders.
-    while IFS= read -r -d '' link; do
-        rm "$link"
-        mkdir "$link"
-    done < <(find "$dir/drive_c/users" -mindepth 2 -type l -print0)
+    e2e_wine_setup real-profile-folders "$dir" || fail "could not make the profile's folders real in $dir"
     touch "$dir/$E2E_TEMPLATE_MARKER"
     exec {lock}>&-
     echo "template: created $dir in $(e2e_elapsed "$start")"
@@ -279,14 +284,11 @@ e2e_xvfb_settled() {
 # Starts an Xvfb of the test's own on a free display and exports DISPLAY.
 # Its screen is 1024 x 768 unless E2E_SCREEN gives another (1280x1024x24).
 e2e_start_xvfb() {
-    local number_file=$E2E_TEST_DIR/.display
-    # -displayfd lets the server pick a free display and report it when ready.
-    # -noreset: by default the server resets whenever its last client leaves
-    # (an xdotool call, a Windows program's last window), and drops a client
-    # that is connecting at that moment; Wine's desktop process then has no
-    # display and the program's windows are never shown.
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
-        3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
+    local number_file=$E2E_TEST_DIR/.display lines arguments
+    # The server picks a free display and reports it on descriptor 3 when ready.
+    lines=$(e2e_wine_setup xvfb 3 ${E2E_SCREEN:+"$E2E_SCREEN"}) || fail "wine_setup xvfb failed"
+    mapfile -t arguments <<<"$lines"
+    Xvfb "${arguments[@]}" 3>"$number_file" >"$E2E_TEST_DIR/xvfb.log" 2>&1 </dev/null &
     E2E_XVFB_PID=$!
     e2e_record_pid "$E2E_XVFB_PID" Xvfb
     wait_until "$E2E_TIMEOUT" e2e_xvfb_settled "$number_file" ||

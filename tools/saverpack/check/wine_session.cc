@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "saverpack/check/wine_setup.h"
 #include "saverpack/host/host_path.h"
 #include "saverpack/host/interrupt_cleanup.h"
 #include "saverpack/text/unicode_text.h"
@@ -152,12 +153,9 @@ std::optional<Failure> WineSession::StartDisplay() {
     StartOptions options;
     options.output_file = JoinPath(work_, "xvfb.log");
     options.capture_output = true;
-    // -noreset: the server would otherwise reset whenever its last client
-    // leaves and drop a client connecting at that moment (a program's first
-    // window would then never be shown).
-    xvfb_ = StartProgram({tools_.xvfb, "-displayfd", "1", "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", "-noreset"},
-                         options);
+    std::vector<std::string> command{tools_.xvfb};
+    for (std::string& argument : XvfbArguments(1)) command.push_back(std::move(argument));
+    xvfb_ = StartProgram(command, options);
     std::optional<std::string> number = xvfb_.started() ? xvfb_.ReadLine(kToolBound) : std::nullopt;
     if (!number || number->empty()) {
       return Failure{kExitUsage, "check: Xvfb (" + tools_.xvfb + ") did not start; see " +
@@ -189,24 +187,16 @@ std::optional<Failure> WineSession::OpenBox() {
 }
 
 std::vector<std::string> WineSession::Environment() const {
-  const std::string home = JoinPath(work_, "home");
-  return {"WINEPREFIX=" + prefix_,
-          "HOME=" + home,
-          "XDG_CONFIG_HOME=" + home + "/.config",
-          "XDG_DATA_HOME=" + home + "/.local/share",
-          "XDG_CACHE_HOME=" + home + "/.cache",
-          "DISPLAY=" + display_,
-          // Wine's server goes to the box's own /tmp: where the caller's
-          // TMPDIR points the box's user may not write (and some Wine builds
-          // fail on any TMPDIR).
-          "TMPDIR",
-          "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=",
-          "WINEARCH=win64"};
+  std::vector<std::string> environment = WineEnvironment(prefix_, JoinPath(work_, "home"));
+  environment.insert(environment.end(), {"DISPLAY=" + display_,
+                                         // Wine's server goes to the box's own /tmp: where the
+                                         // caller's TMPDIR points the box's user may not write
+                                         // (and some Wine builds fail on any TMPDIR).
+                                         "TMPDIR", "WINEARCH=win64"});
+  return environment;
 }
 
 std::optional<Failure> WineSession::MakePrefix() {
-  std::error_code error;
   std::optional<int> booted = RunTool({tools_.wine, "wineboot", "-i"}, kBootBound);
   RunTool({tools_.wineserver, "-w"}, kToolBound);
   if (booted != 0) {
@@ -214,21 +204,11 @@ std::optional<Failure> WineSession::MakePrefix() {
                                    Options().output_file};
   }
   CloseDrives();
-  // Wine links the profile's Desktop, Documents... to HOME: real folders
-  // keep what the package puts there inside the prefix.
-  for (const auto& user : std::filesystem::directory_iterator(JoinPath(prefix_, "drive_c/users"), error)) {
-    for (const auto& item : std::filesystem::directory_iterator(user.path(), error)) {
-      if (item.is_symlink(error)) {
-        std::filesystem::remove(item.path(), error);
-        std::filesystem::create_directory(item.path(), error);
-      }
-    }
-  }
+  MakeProfileFoldersReal(prefix_);
   server_started_ = RunTool({tools_.wineserver, "-p"}, kToolBound) == 0;
-  // A crashing program ends instead of waiting for someone at a crash dialog.
-  RunTool({tools_.wine, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
-           "/t", "REG_DWORD", "/d", "0", "/f"},
-          kToolBound);
+  std::vector<std::string> no_crash_dialog{tools_.wine};
+  for (std::string& argument : NoCrashDialogCommand()) no_crash_dialog.push_back(std::move(argument));
+  RunTool(no_crash_dialog, kToolBound);
   return std::nullopt;
 }
 
