@@ -224,10 +224,9 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   HWND& slot = is_band ? band_ : pages_[static_cast<size_t>(pane)];
   if (!slot) {
     const RECT box = PaneBox(pane);
-    // Page 0 is the current page until the core shows another.
-    const bool visible = is_band || pane == PagePane(kLicensePage);
+    // Pages are made hidden: which one shows first is the core's choice.
     slot = CreateWindowExA(WS_EX_CONTROLPARENT, is_band ? kBandClass : kPageClass, "",
-                           WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), box.left,
+                           WS_CHILD | WS_CLIPCHILDREN | (is_band ? WS_VISIBLE : 0), box.left,
                            box.top, box.right - box.left, box.bottom - box.top, window_, nullptr,
                            instance, nullptr);
   }
@@ -468,28 +467,16 @@ void Win32WizardWindow::ShowPage(WizardPage shown) {
   KeepFocusUsable();
 }
 
-// The copy loop sets the bar once per chunk, thousands of times for a large
-// payload, while its value changes at most a hundred times: only changes
-// reach the control.
 void Win32WizardWindow::SetProgress(int position, int maximum) {
   HWND bar = Handle(Control::ProgressBar);
   if (!bar) return;
-  if (maximum != progress_maximum_) {
-    SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
-    progress_maximum_ = maximum;
-    progress_position_ = -1;  // a new range may move the bar
-  }
-  if (position != progress_position_) {
-    SendMessageA(bar, PBM_SETPOS, position, 0);
-    progress_position_ = position;
-  }
+  SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
+  SendMessageA(bar, PBM_SETPOS, position, 0);
 }
 
 void Win32WizardWindow::RepaintProgress() {
   HWND bar = Handle(Control::ProgressBar);
-  if (!bar || progress_position_ == painted_position_) return;
-  painted_position_ = progress_position_;
-  if (IsWindowVisible(bar)) UpdateWindow(bar);
+  if (bar && IsWindowVisible(bar)) UpdateWindow(bar);
 }
 
 void Win32WizardWindow::SetWindowEnabled(bool enabled) {

@@ -109,10 +109,6 @@ class Win32WizardWindow : public WizardWindow {
   HWND chosen_focus_ = nullptr;
   bool placing_fallback_focus_ = false;
   bool waiting_ = false;
-  // What the progress bar was last given and last painted with (-1: nothing yet).
-  int progress_maximum_ = -1;
-  int progress_position_ = -1;
-  int painted_position_ = -1;
 };
 
 }  // namespace scrsetup::win32
