@@ -3,7 +3,9 @@
 // visible value, and messages are passed for a new value or once
 // kWindowWorkInterval has gone by since the last pass. So the window stays
 // alive and the bar moves at the rate a person sees, while a fast disk is
-// not held up by window work on each of its thousands of chunks.
+// not held up by window work on each of its thousands of chunks. The
+// window passes on each value it is given: this is the one place that
+// keeps the bar from being set again to the value it shows.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,28 @@
 #include "install/title_lock_name.h"
 
 namespace scrsetup {
+namespace {
+
+constexpr std::string_view kNamespace = "Global\\";
+
+}  // namespace
 
 std::string TitleLockName(const PathRules& paths, std::string_view title) {
-  return "Global\\ScrSetup.title." + paths.LowerAsciiLetters(title);
+  return std::string(kNamespace) + "ScrSetup.title." + paths.LowerAsciiLetters(title);
+}
+
+std::unique_ptr<HeldTitleLock> AcquireTitleLock(TitleLocks& locks, const std::string& name,
+                                                uint32_t wait_ms) {
+  TitleLockAttempt attempt = locks.Acquire(name, wait_ms);
+  if (attempt.name_refused && name.starts_with(kNamespace)) {
+    attempt = locks.Acquire(name.substr(kNamespace.size()), wait_ms);
+  }
+  return std::move(attempt.lock);
 }
 
 std::unique_ptr<HeldTitleLock> LockTitle(const RunContext& context) {
-  return context.platform.locks.Acquire(TitleLockName(context.Paths(), context.Title()),
-                                        kTitleLockWaitMs);
+  return AcquireTitleLock(context.platform.locks, TitleLockName(context.Paths(), context.Title()),
+                          kTitleLockWaitMs);
 }
 
 }  // namespace scrsetup

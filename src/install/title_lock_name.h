@@ -23,6 +23,15 @@ inline constexpr uint32_t kTitleLockWaitMs = 5000;
 // the folder and key names the title becomes.
 [[nodiscard]] std::string TitleLockName(const PathRules& paths, std::string_view title);
 
+// Takes the lock `name` (a TitleLockName), waiting up to `wait_ms`; where
+// the system refuses the name (systems before Windows 2000 know no
+// "Global\" namespace and refuse a "\" in a name) the part after the
+// namespace serves, there seen by every process alike. nullptr when a run
+// holds it beyond the wait, or no name is taken.
+[[nodiscard]] std::unique_ptr<HeldTitleLock> AcquireTitleLock(TitleLocks& locks,
+                                                              const std::string& name,
+                                                              uint32_t wait_ms);
+
 // Takes the lock of the run's title; nullptr when another run holds it
 // beyond kTitleLockWaitMs.
 [[nodiscard]] std::unique_ptr<HeldTitleLock> LockTitle(const RunContext& context);

@@ -17,13 +17,21 @@ class HeldTitleLock {
   virtual ~HeldTitleLock() = default;
 };
 
+// What one attempt at a lock came to.
+struct TitleLockAttempt {
+  std::unique_ptr<HeldTitleLock> lock;  // null when not taken
+  // The system refused the name itself, not because a run holds it: a
+  // system that knows no such name (a namespace) may take another.
+  bool name_refused = false;
+};
+
 class TitleLocks {
  public:
   virtual ~TitleLocks() = default;
   // Takes the lock `name`, waiting up to `wait_ms` milliseconds while
-  // another process holds it; nullptr when it is still held then, or the
+  // another process holds it; no lock when it is still held then, or the
   // system refuses the lock.
-  virtual std::unique_ptr<HeldTitleLock> Acquire(const std::string& name, uint32_t wait_ms) = 0;
+  virtual TitleLockAttempt Acquire(const std::string& name, uint32_t wait_ms) = 0;
 };
 
 }  // namespace scrsetup

@@ -3,7 +3,8 @@
 //
 // The window decides nothing: it shows what it is told and passes every
 // click, and Escape and Enter, on to its WizardEvents. Which page is current is kept by the core;
-// ShowPage only makes a page visible.
+// ShowPage only makes a page visible, and no page shows before the first
+// ShowPage.
 #pragma once
 
 #include <cstdint>
@@ -120,10 +121,11 @@ class WizardWindow {
   virtual void Focus(Control control) = 0;
   // Shows `page` and hides the others.
   virtual void ShowPage(WizardPage page) = 0;
-  // Sets the progress bar's range to 0..`maximum` and its position.
+  // Sets the progress bar's range to 0..`maximum` and its position. The
+  // core calls it only when the value shown changes (ProgressPacer).
   virtual void SetProgress(int position, int maximum) = 0;
-  // Paints the progress bar now, so that it shows its position before the
-  // next chunk is copied (nothing to do while it is hidden or unchanged).
+  // Paints the progress bar now, so that it shows its new position before
+  // the next chunk is copied (nothing to do while it is hidden).
   virtual void RepaintProgress() = 0;
   // Enables or disables the whole window (during the copy loop).
   virtual void SetWindowEnabled(bool enabled) = 0;

@@ -26,7 +26,7 @@ void FinishUninstall(Platform& platform, const DeferredDeletion& request) {
       // Held while the file is looked at and deleted: no installation of
       // the title writes a new uninstaller there meanwhile.
       const std::unique_ptr<HeldTitleLock> lock =
-          checked ? platform.locks.Acquire(lock_name, kDeleteRetryPauseMs) : nullptr;
+          checked ? AcquireTitleLock(platform.locks, lock_name, kDeleteRetryPauseMs) : nullptr;
       if (!checked || lock) {
         if (!files.FileExists(target) || !StillTheFile(files, request)) break;
         (void)files.RemoveFile(target);  // whether it is gone is checked next

@@ -4,13 +4,12 @@
 #include <windows.h>
 
 #include "win32/gdi_handles.h"
+#include "wizard/wizard_layout.h"
 
 namespace scrsetup::win32 {
 
 class DpiScale {
  public:
-  static constexpr int kDesignDpi = 96;
-
   explicit DpiScale(int dpi) : dpi_(dpi > 0 ? dpi : kDesignDpi) {}
   // The DPI the system reports for the screen (the process is DPI-aware
   // through its manifest, so this is the real setting).
@@ -21,7 +20,7 @@ class DpiScale {
 
   int dpi() const { return dpi_; }
   // A length of the 96-DPI layout in pixels at this DPI.
-  int operator()(int design_pixels) const { return MulDiv(design_pixels, dpi_, kDesignDpi); }
+  int operator()(int design_pixels) const { return ScaledLength(design_pixels, dpi_); }
   // A rectangle of the 96-DPI layout; its edges are scaled, not its size, so
   // neighbouring rectangles stay neighbours.
   RECT Rect(int x, int y, int width, int height) const {

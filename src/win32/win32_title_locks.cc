@@ -24,16 +24,14 @@ constexpr DWORD kRetryStepMs = 100;
 
 }  // namespace
 
-std::unique_ptr<HeldTitleLock> Win32TitleLocks::Acquire(const std::string& name,
-                                                        uint32_t wait_ms) {
+// A mutex refused for another reason than access is refused by its name.
+TitleLockAttempt Win32TitleLocks::Acquire(const std::string& name, uint32_t wait_ms) {
   // GetTickCount, which every version has; the difference of two readings
   // is right across its wrap.
   const DWORD start = GetTickCount();
-  // Systems before Windows 2000 know no "Global\" namespace and refuse a
-  // "\" in the name: there the name after it serves.
-  std::string used = name;
+  TitleLockAttempt attempt;
   for (;;) {
-    ScopedMutex mutex(CreateMutexA(nullptr, FALSE, used.c_str()));
+    ScopedMutex mutex(CreateMutexA(nullptr, FALSE, name.c_str()));
     const DWORD error = mutex.valid() ? ERROR_SUCCESS : GetLastError();
     const DWORD elapsed = GetTickCount() - start;
     const DWORD left = elapsed < wait_ms ? wait_ms - elapsed : 0;
@@ -41,16 +39,12 @@ std::unique_ptr<HeldTitleLock> Win32TitleLocks::Acquire(const std::string& name,
       // An abandoned mutex (its holder ended without releasing it) is ours.
       const DWORD waited = WaitForSingleObject(mutex.get(), left);
       if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        return std::make_unique<HeldMutex>(std::move(mutex));
+        attempt.lock = std::make_unique<HeldMutex>(std::move(mutex));
       }
-      return nullptr;
+      return attempt;
     }
-    const size_t separator = used.find('\\');
-    if (error != ERROR_ACCESS_DENIED && separator != std::string::npos) {
-      used.erase(0, separator + 1);
-      continue;
-    }
-    if (error != ERROR_ACCESS_DENIED || left == 0) return nullptr;
+    attempt.name_refused = error != ERROR_ACCESS_DENIED;
+    if (attempt.name_refused || left == 0) return attempt;
     Sleep(left < kRetryStepMs ? left : kRetryStepMs);
   }
 }

@@ -7,7 +7,7 @@ namespace scrsetup::win32 {
 
 class Win32TitleLocks final : public TitleLocks {
  public:
-  std::unique_ptr<HeldTitleLock> Acquire(const std::string& name, uint32_t wait_ms) override;
+  TitleLockAttempt Acquire(const std::string& name, uint32_t wait_ms) override;
 };
 
 }  // namespace scrsetup::win32

@@ -8,6 +8,8 @@
 #include "win32/later_calls.h"
 #include "win32/res/resource_ids.h"
 #include "win32/win32_application.h"
+#include "wizard/focus_fallback.h"
+#include "wizard/text_fit.h"
 #include "wizard/wizard_colours.h"
 #include "wizard/wizard_keys.h"
 
@@ -52,11 +54,6 @@ constexpr WindowKind kWindowKinds[] = {
 static_assert(std::size(kWindowKinds) == static_cast<size_t>(ControlKind::kProgressBar) + 1);
 
 constexpr size_t IndexOf(Control control) { return static_cast<size_t>(control); }
-
-const ControlLayout& LayoutOf(Control control) {
-  return *std::find_if(kControlLayouts.begin(), kControlLayouts.end(),
-                       [control](const ControlLayout& layout) { return layout.control == control; });
-}
 
 // The COLOR_ index of a system colour, by SystemColour.
 int SystemIndex(Colour colour) {
@@ -213,7 +210,7 @@ void Win32WizardWindow::CreateChildren(HINSTANCE instance) {
   folder_picture_ =
       CreatePicture(instance, kFolderPicture, SS_ICON, IMAGE_ICON, resources_.folder_icon());
   SyncRadioTabStops();
-  FitLinkToText();
+  FitControlsToTexts();
 }
 
 // Panes are made when the first control on them is, so that they take their
@@ -224,10 +221,9 @@ HWND Win32WizardWindow::PaneWindow(HINSTANCE instance, Pane pane) {
   HWND& slot = is_band ? band_ : pages_[static_cast<size_t>(pane)];
   if (!slot) {
     const RECT box = PaneBox(pane);
-    // Page 0 is the current page until the core shows another.
-    const bool visible = is_band || pane == PagePane(kLicensePage);
+    // Pages are made hidden: which one shows first is the core's choice.
     slot = CreateWindowExA(WS_EX_CONTROLPARENT, is_band ? kBandClass : kPageClass, "",
-                           WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), box.left,
+                           WS_CHILD | WS_CLIPCHILDREN | (is_band ? WS_VISIBLE : 0), box.left,
                            box.top, box.right - box.left, box.bottom - box.top, window_, nullptr,
                            instance, nullptr);
   }
@@ -394,8 +390,7 @@ void Win32WizardWindow::Rescale(int dpi, const RECT& suggested) {
   SendMessageA(folder_picture_, STM_SETIMAGE, IMAGE_ICON,
                reinterpret_cast<LPARAM>(fresh.folder_icon()));
   resources_ = std::move(fresh);
-  FitButtonsToText();
-  FitLinkToText();
+  FitControlsToTexts();
   const SIZE size = WindowSize(scale_);
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -410,8 +405,7 @@ void Win32WizardWindow::SetText(Control control, const std::string& text) {
   HWND handle = Handle(control);
   if (!handle) return;
   SetWindowTextA(handle, text.c_str());
-  if (control == Control::Link) FitLinkToText();
-  if (LayoutOf(control).kind == ControlKind::kButton) FitButtonsToText();
+  if (FollowsItsText(control)) FitControlsToTexts();
 }
 
 std::string Win32WizardWindow::Text(Control control) {
@@ -468,28 +462,16 @@ void Win32WizardWindow::ShowPage(WizardPage shown) {
   KeepFocusUsable();
 }
 
-// The copy loop sets the bar once per chunk, thousands of times for a large
-// payload, while its value changes at most a hundred times: only changes
-// reach the control.
 void Win32WizardWindow::SetProgress(int position, int maximum) {
   HWND bar = Handle(Control::ProgressBar);
   if (!bar) return;
-  if (maximum != progress_maximum_) {
-    SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
-    progress_maximum_ = maximum;
-    progress_position_ = -1;  // a new range may move the bar
-  }
-  if (position != progress_position_) {
-    SendMessageA(bar, PBM_SETPOS, position, 0);
-    progress_position_ = position;
-  }
+  SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
+  SendMessageA(bar, PBM_SETPOS, position, 0);
 }
 
 void Win32WizardWindow::RepaintProgress() {
   HWND bar = Handle(Control::ProgressBar);
-  if (!bar || progress_position_ == painted_position_) return;
-  painted_position_ = progress_position_;
-  if (IsWindowVisible(bar)) UpdateWindow(bar);
+  if (bar && IsWindowVisible(bar)) UpdateWindow(bar);
 }
 
 void Win32WizardWindow::SetWindowEnabled(bool enabled) {
@@ -693,22 +675,26 @@ void Win32WizardWindow::KeepFocusUsable() {
   if (window_ && GetActiveWindow() == window_) RestoreFocus();
 }
 
-// The focus belongs on the control last chosen by the user or the core.
-// While that one is hidden or disabled, the first tab stop stands in for it
-// (without becoming the chosen control), and the focus goes back as soon as
-// the chosen control can take it again: Next hidden during the copy has the
-// focus again on the Readme page.
+// Puts the focus where the core says it belongs (FocusBelongsOn); a
+// control standing in for the chosen one does not become the chosen one.
 void Win32WizardWindow::RestoreFocus() {
   HWND focused = GetFocus();
-  if (CanTakeFocus(chosen_focus_)) {
-    if (focused != chosen_focus_) SetFocus(chosen_focus_);
-    return;
+  FocusState state;
+  for (int i = 0; i < kControlCount; ++i) {
+    HWND control = controls_[static_cast<size_t>(i)];
+    if (!control) continue;
+    const Control named = static_cast<Control>(i);
+    if (control == chosen_focus_) state.chosen = named;
+    if (control == focused) state.focused = named;
+    if (IsWindowVisible(control) && IsWindowEnabled(control)) {
+      state.usable |= ControlBit(named);
+      if (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP) state.tab_stops |= ControlBit(named);
+    }
   }
-  if (CanTakeFocus(focused)) return;
-  HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (!CanTakeFocus(first)) return;
-  placing_fallback_focus_ = true;
-  SetFocus(first);
+  const std::optional<Control> target = FocusBelongsOn(state);
+  if (!target || Handle(*target) == focused) return;
+  placing_fallback_focus_ = target != state.chosen;
+  SetFocus(Handle(*target));
   placing_fallback_focus_ = false;
 }
 
@@ -729,59 +715,26 @@ void Win32WizardWindow::SyncRadioTabStops() {
   }
 }
 
-// The link is as wide as its text (up to its laid-out width), so that the
-// hand cursor and clicks cover the text only.
-void Win32WizardWindow::FitLinkToText() {
-  HWND link = Handle(Control::Link);
-  if (!link) return;
-  const Box& box = LayoutOf(Control::Link).box;
-  const int width = std::min<int>(TextWidth(Control::Link, resources_.link_font()) + 1,
-                                  scale_(box.width));
-  SetWindowPos(link, nullptr, 0, 0, width, scale_(box.y + box.height) - scale_(box.y),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The width of the text of `control` in `font` (an accelerator mark
-// counted as a character: a little room to spare).
-int Win32WizardWindow::TextWidth(Control control, HFONT font) {
+// The width of the text of `control` in its font.
+int Win32WizardWindow::TextWidth(Control control) {
   const std::string text = Text(control);
   SIZE extent = {};
   WindowDc dc(Handle(control));
-  SelectedObject selected(dc.get(), font);
+  SelectedObject selected(dc.get(), FontOf(control, resources_));
   GetTextExtentPoint32A(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
   return extent.cx;
 }
 
-// The width `control` needs for its text, at least its laid-out width.
-int Win32WizardWindow::ButtonWidthForText(Control control) {
-  return std::max<int>(TextWidth(control, resources_.text_font()) + 2 * scale_(kButtonTextMargin),
-                       scale_(LayoutOf(control).box.width));
-}
-
-void Win32WizardWindow::FitButtonsToText() {
-  auto place = [&](Control control, int right, int width) {
-    const Box& box = LayoutOf(control).box;
-    SetWindowPos(Handle(control), nullptr, right - width, scale_(box.y), width,
-                 scale_(box.y + box.height) - scale_(box.y), SWP_NOZORDER | SWP_NOACTIVATE);
-    return right - width;
-  };
-  const Box* before = nullptr;  // the laid-out box of the button to the right
-  int left = 0;
-  for (Control control : kFootButtonsFromTheRight) {
-    const Box& box = LayoutOf(control).box;
-    const int right = before ? left - (scale_(before->x) - scale_(box.x + box.width))
-                             : scale_(box.x + box.width);
-    left = place(control, right, ButtonWidthForText(control));
-    before = &box;
+// Measures the texts that place controls and puts the controls where the
+// core fits them.
+void Win32WizardWindow::FitControlsToTexts() {
+  std::array<int, kMeasuredControls.size()> widths;
+  for (size_t i = 0; i < widths.size(); ++i) widths[i] = TextWidth(kMeasuredControls[i]);
+  for (const PlacedControl& placed : FitToTexts(widths, scale_.dpi())) {
+    const Edges& box = placed.box;
+    SetWindowPos(Handle(placed.control), nullptr, box.left, box.top, box.right - box.left,
+                 box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  const Box& browse = LayoutOf(Control::btnBrowse).box;
-  const Box& folder = LayoutOf(Control::edDirectory).box;
-  const int browse_left =
-      place(Control::btnBrowse, scale_(browse.x + browse.width), ButtonWidthForText(Control::btnBrowse));
-  const int folder_right = browse_left - (scale_(browse.x) - scale_(folder.x + folder.width));
-  SetWindowPos(Handle(Control::edDirectory), nullptr, 0, 0, folder_right - scale_(folder.x),
-               scale_(folder.y + folder.height) - scale_(folder.y),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH Win32WizardWindow::Brush(Colour colour, const ScopedBrush& made) const {

@@ -13,9 +13,9 @@
 #include <commctrl.h>
 
 #include "win32/dpi_scale.h"
-#include "win32/wizard_layout.h"
 #include "win32/wizard_resources.h"
 #include "platform/wizard_window.h"
+#include "wizard/wizard_layout.h"
 
 namespace scrsetup::win32 {
 
@@ -77,10 +77,8 @@ class Win32WizardWindow : public WizardWindow {
   void RestoreFocus();
   bool CanTakeFocus(HWND control) const;
   void SyncRadioTabStops();
-  void FitLinkToText();
-  int TextWidth(Control control, HFONT font);
-  int ButtonWidthForText(Control control);
-  void FitButtonsToText();
+  int TextWidth(Control control);
+  void FitControlsToTexts();
   LRESULT ColourStatic(HDC dc, HWND control);
   LRESULT ColourEdit(HDC dc);
   LRESULT Paint(HDC dc, Colour text, Colour background, HBRUSH brush);
@@ -109,10 +107,6 @@ class Win32WizardWindow : public WizardWindow {
   HWND chosen_focus_ = nullptr;
   bool placing_fallback_focus_ = false;
   bool waiting_ = false;
-  // What the progress bar was last given and last painted with (-1: nothing yet).
-  int progress_maximum_ = -1;
-  int progress_position_ = -1;
-  int painted_position_ = -1;
 };
 
 }  // namespace scrsetup::win32

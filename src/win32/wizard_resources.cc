@@ -6,7 +6,7 @@
 
 #include "platform/picture_codes.h"
 #include "win32/res/resource_ids.h"
-#include "win32/wizard_layout.h"
+#include "wizard/wizard_layout.h"
 
 namespace scrsetup::win32 {
 namespace {

@@ -359,6 +359,7 @@ TEST(TSCRSetupPages, FirstPageAndFlowsFollowLicenceAndSkipFolderPage) {
     FakeMachine machine;
     WizardRun run(machine, package.Bytes());
     EXPECT_EQ(run.setup().page(), c.first_page);
+    EXPECT_EQ(run.window().page, c.first_page);  // the window shows no page of its own
     EXPECT_FALSE(run.Visible(Control::btnBack));
     EXPECT_EQ(run.Text(Control::edLicense), c.first_page == kLicensePage ? "Terms" : "");
     if (c.after_next < 0) continue;

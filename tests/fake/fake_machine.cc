@@ -669,6 +669,11 @@ void FakeWizardWindow::ClickRadio(Control control) {
 }
 
 void FakeWizardWindow::SetProgress(int position, int maximum) {
+  // Only a new value reaches the bar (ProgressPacer): the window passes
+  // each on as it comes.
+  if (!progress_log.empty() && position == progress && maximum == progress_max) {
+    ADD_FAILURE() << "the progress bar set again to " << position;
+  }
   progress = position;
   progress_max = maximum;
   progress_log.push_back(position);

@@ -325,7 +325,7 @@ class FakeWizardWindow : public WizardWindow {
   std::map<Control, bool> enabled;
   std::map<Control, bool> checked;
   std::optional<Control> focused;
-  WizardPage page = kLicensePage;
+  std::optional<WizardPage> page;  // none until the core shows one
   int progress = 0, progress_max = 100;
   std::vector<int> progress_log;
   int progress_repaints = 0;
@@ -406,10 +406,14 @@ class FakeTitleLocks : public TitleLocks {
   // Each name asked for, with the time the run would wait.
   std::vector<std::pair<std::string, uint32_t>> requests;
 
-  std::unique_ptr<HeldTitleLock> Acquire(const std::string& name, uint32_t wait_ms) override {
+  // False for a system before Windows 2000, which refuses a name with a "\".
+  bool knows_global_namespace = true;
+
+  TitleLockAttempt Acquire(const std::string& name, uint32_t wait_ms) override {
     requests.emplace_back(name, wait_ms);
-    if (!held.insert(name).second) return nullptr;
-    return std::make_unique<Held>(held, name);
+    if (!knows_global_namespace && name.find('\\') != std::string::npos) return {nullptr, true};
+    if (!held.insert(name).second) return {};
+    return {std::make_unique<Held>(held, name)};
   }
 
  private:

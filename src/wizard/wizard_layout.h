@@ -1,6 +1,8 @@
 // The wizard window's layout at 96 DPI: where every control sits, what kind
-// of control it is and its initial state. Controls are made without text:
-// the core sets every text before the window is shown.
+// of control it is and its initial state, and how it scales to a monitor's
+// DPI. Controls are made without text: the core sets every text before the
+// window is shown, and the controls that follow their texts are then placed
+// by FitToTexts (wizard/text_fit.h).
 //
 // The window is 513 x 370 (client area): a white header band at the top, a
 // page area (the notebook) in the middle holding one of six pages, and a foot
@@ -12,11 +14,32 @@
 
 #include "platform/wizard_window.h"
 
-namespace scrsetup::win32 {
+namespace scrsetup {
 
 struct Box {
   int x, y, width, height;
 };
+
+// The DPI the layout is drawn for.
+inline constexpr int kDesignDpi = 96;
+
+// A length of the layout in pixels at `dpi`: rounded to the nearest pixel,
+// halves up, as MulDiv rounds.
+constexpr int ScaledLength(int design_pixels, int dpi) {
+  return (design_pixels * dpi + kDesignDpi / 2) / kDesignDpi;
+}
+
+// A box in pixels, by its edges.
+struct Edges {
+  int left, top, right, bottom;
+};
+
+// A box of the layout at `dpi`: its edges are scaled, not its size, so
+// neighbouring boxes stay neighbours.
+constexpr Edges ScaledEdges(const Box& box, int dpi) {
+  return {ScaledLength(box.x, dpi), ScaledLength(box.y, dpi), ScaledLength(box.x + box.width, dpi),
+          ScaledLength(box.y + box.height, dpi)};
+}
 
 inline constexpr int kClientWidth = 513;
 inline constexpr int kClientHeight = 370;
@@ -106,15 +129,6 @@ inline constexpr std::array<ControlLayout, kControlCount> kControlLayouts{{
     {Control::Link, Pane::kWindow, ControlKind::kLink, {8, 342, 240, 14}, kNoFlags},
 }};
 
-// A button is at least as wide as laid out above, and wider when its text
-// needs it: the text with this margin on each side, clear of the focus
-// frame. Buttons grow within their row: the foot's buttons, in this order
-// from the right, keep Cancel's right edge and the gaps between them; the
-// folder box gives way to Browse.
-inline constexpr int kButtonTextMargin = 8;
-inline constexpr Control kFootButtonsFromTheRight[] = {Control::btnCancel, Control::btnNext,
-                                                       Control::btnBack};
-
 constexpr bool EveryControlLaidOutOnce() {
   for (int i = 0; i < kControlCount; ++i) {
     int found = 0;
@@ -127,6 +141,13 @@ constexpr bool EveryControlLaidOutOnce() {
 }
 static_assert(EveryControlLaidOutOnce());
 
+// The layout of `control`.
+inline const ControlLayout& LayoutOf(Control control) {
+  const ControlLayout* found = kControlLayouts.data();
+  while (found->control != control) ++found;
+  return *found;
+}
+
 // The pictures: the monitor in the header band (Image2) and the folder icon
 // on the Directory page (Image1).
 struct PictureLayout {
@@ -136,4 +157,4 @@ struct PictureLayout {
 inline constexpr PictureLayout kHeaderPicture{Pane::kBand, {456, 8, 48, 48}};
 inline constexpr PictureLayout kFolderPicture{PagePane(kDirectoryPage), {32, 8, 32, 32}};
 
-}  // namespace scrsetup::win32
+}  // namespace scrsetup

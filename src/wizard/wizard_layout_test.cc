@@ -1,8 +1,8 @@
 // The wizard's layout at each scale a monitor may have: scaled edge by edge
-// as DpiScale::Rect does, every control stays inside its pane and clear of
+// (ScaledEdges), every control stays inside its pane and clear of
 // the others on it, so a DPI change lays the window out as soundly as the
 // 96-DPI design.
-#include "win32/wizard_layout.h"
+#include "wizard/wizard_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,20 @@
 
 #include "wizard/wizard_keys.h"
 
-namespace scrsetup::win32 {
+namespace scrsetup {
 namespace {
 
-struct Edges {
-  int left, top, right, bottom;
-};
-
-// MulDiv(length, dpi, 96) for the layout's lengths: rounded half up.
-int Scaled(int length, int dpi) { return (length * dpi + 48) / 96; }
-
-Edges ScaledBox(const Box& box, int dpi) {
-  return {Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
-          Scaled(box.y + box.height, dpi)};
+// As MulDiv(length, dpi, 96): to the nearest pixel, halves up.
+TEST(WizardLayout, LengthsScaleToTheNearestPixel) {
+  struct Case {
+    int length, dpi, pixels;
+  } cases[] = {
+      {513, 96, 513}, {513, 120, 641}, {2, 120, 3},   {81, 144, 122},
+      {7, 144, 11},   {1, 168, 2},     {25, 192, 50}, {0, 288, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaledLength(c.length, c.dpi), c.pixels) << c.length << " at " << c.dpi;
+  }
 }
 
 struct Placed {
@@ -54,8 +55,8 @@ TEST(WizardLayout, EveryScaleKeepsPartsInsideTheirPaneAndApart) {
   const std::vector<Placed> parts = EveryPart();
   for (int dpi : {96, 120, 144, 168, 192, 240, 288}) {
     for (size_t i = 0; i < parts.size(); ++i) {
-      const Edges box = ScaledBox(parts[i].box, dpi);
-      const Edges area = ScaledBox(PaneArea(parts[i].pane), dpi);
+      const Edges box = ScaledEdges(parts[i].box, dpi);
+      const Edges area = ScaledEdges(PaneArea(parts[i].pane), dpi);
       EXPECT_TRUE(box.left >= area.left && box.top >= area.top && box.right <= area.right &&
                   box.bottom <= area.bottom)
           << parts[i].what << " " << i << " leaves its pane at " << dpi << " DPI";
@@ -63,7 +64,7 @@ TEST(WizardLayout, EveryScaleKeepsPartsInsideTheirPaneAndApart) {
       EXPECT_GT(box.bottom - box.top, 0) << i << " at " << dpi;
       for (size_t j = i + 1; j < parts.size(); ++j) {
         if (parts[i].pane != parts[j].pane) continue;
-        const Edges other = ScaledBox(parts[j].box, dpi);
+        const Edges other = ScaledEdges(parts[j].box, dpi);
         const bool apart = box.right <= other.left || other.right <= box.left ||
                            box.bottom <= other.top || other.bottom <= box.top;
         EXPECT_TRUE(apart) << parts[i].what << " " << i << " overlaps " << parts[j].what << " "
@@ -71,10 +72,10 @@ TEST(WizardLayout, EveryScaleKeepsPartsInsideTheirPaneAndApart) {
       }
     }
     // The notebook lies between the band and the foot.
-    const Edges notebook = ScaledBox(kNotebookBox, dpi);
-    EXPECT_GT(notebook.top, Scaled(kBandHeight, dpi)) << dpi;
-    EXPECT_LT(notebook.bottom, Scaled(kClientHeight - kFootHeight, dpi)) << dpi;
-    EXPECT_LE(notebook.right, Scaled(kClientWidth, dpi)) << dpi;
+    const Edges notebook = ScaledEdges(kNotebookBox, dpi);
+    EXPECT_GT(notebook.top, ScaledLength(kBandHeight, dpi)) << dpi;
+    EXPECT_LT(notebook.bottom, ScaledLength(kClientHeight - kFootHeight, dpi)) << dpi;
+    EXPECT_LE(notebook.right, ScaledLength(kClientWidth, dpi)) << dpi;
   }
 }
 
@@ -83,7 +84,7 @@ TEST(WizardLayout, EveryScaleKeepsPartsInsideTheirPaneAndApart) {
 TEST(WizardLayout, ScaledEdgesKeepNeighboursTogether) {
   for (int dpi : {120, 144, 168, 192}) {
     for (const ControlLayout& layout : kControlLayouts) {
-      const Edges box = ScaledBox(layout.box, dpi);
+      const Edges box = ScaledEdges(layout.box, dpi);
       const double exact = layout.box.width * dpi / 96.0;
       EXPECT_LE(std::abs((box.right - box.left) - exact), 1.0) << dpi;
     }
@@ -111,4 +112,4 @@ TEST(WizardLayout, TheReadingOrderFollowsThePage) {
 }
 
 }  // namespace
-}  // namespace scrsetup::win32
+}  // namespace scrsetup
