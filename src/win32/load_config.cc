@@ -61,5 +61,5 @@ constexpr LoadConfigDirectory SystemFolderDependencies() {
 }  // namespace
 
 // Kept by the link (--require-defined) although nothing refers to it, and
-// entered into the header by set_load_config.sh.
+// entered into the header after the link by stub_header (tools/stub_header).
 extern "C" const LoadConfigDirectory _load_config_used = SystemFolderDependencies();
