@@ -33,6 +33,11 @@ constexpr char kPreviewNotice[] =
     "After successful installation screensaver setup would open Windows Screen Saver Settings. "
     "This window is not displayed in setup preview mode.";
 
+// By StepFailure: the message of a step that sends the wizard back to the
+// Directory page.
+constexpr std::string_view kFolderFailureTexts[] = {
+    kTextAccessDenied, kTextCannotCreateFolder, kTextInvalidFolder, kTextAccessDenied};
+
 enum class CopyOutcome { kCopied, kFailed, kDamaged };
 
 // The CRC-32 of the payload as it is copied, kept only when the package
@@ -67,120 +72,100 @@ class TargetSink : public InstalledBytesSink {
   File* const target_;
 };
 
-// One installation: the values the steps share.
+// Reports a folder or target error, returns to the Directory page.
+RunResult BackToDirectoryPage(const RunContext& context, InstallerWindow& wizard,
+                              std::string_view message) {
+  ReportFailure(context, context.Translate(message));
+  wizard.SelectPage(kDirectoryPage);
+  return RunResult::kBackToDirectoryPage;
+}
+
+// One installation: its plan and the executor's state. A failure undoes the
+// steps carried out so far in reverse, from the plan itself: the folders
+// they made, the files they moved into place (each replaced file back from
+// where it was moved aside).
 class Installation {
  public:
-  Installation(const RunContext& context, InstallerWindow& wizard)
+  Installation(const RunContext& context, InstallerWindow& wizard, const InstallRequest& request)
       : context_(context),
         wizard_(wizard),
         files_(context.platform.files),
-        paths_(context.Paths()),
-        preview_(context.flags.PreviewOnlyMode) {}
+        plan_(MakeInstallPlan(context, request)) {}
 
-  InstallResult Run();
+  // Shows the Progress page and carries the plan out.
+  RunResult Run();
 
  private:
+  // The written files, in the order of their commit steps.
+  enum Written { kPayload, kReadme, kUninstaller, kWrittenCount };
+  // The file a commit step moves into place.
+  static Written WrittenBy(InstallStep commit) {
+    return static_cast<Written>(static_cast<int>(commit) -
+                                static_cast<int>(InstallStep::kCommitPayload));
+  }
+
   // The Progress page, Next hidden, the bar at 0.
   void ShowProgressPage();
-  // Creates and checks the destination folder and ends its text with "\".
-  // The message of a folder error, or nullopt.
-  [[nodiscard]] std::optional<std::string_view> PrepareFolder();
-  // Settles the screensaver's file name, checks that an earlier file of
-  // that name can be replaced, and creates the payload's temporary file.
-  // The message of a target error, or nullopt.
-  [[nodiscard]] std::optional<std::string_view> SettleTargetName();
-  // Reports a folder or target error, returns to the Directory page.
-  InstallResult ErrorExit(std::string_view message);
-  // The copy block: payload, readme, uninstaller, each complete before any
-  // is moved into place; then the "install" verb.
-  [[nodiscard]] CopyOutcome CopyBlock();
+  // Carries out the plan's steps in turn, only those that write nothing in
+  // PreviewOnlyMode; at a failed step undoes what was done and reports.
+  RunResult Execute();
+  // Carries out one step; false when it failed.
+  [[nodiscard]] bool Carry(InstallStep step);
+  // Makes the plan's new folders in turn.
+  [[nodiscard]] bool CreateFolders();
+  [[nodiscard]] bool FreeTarget(const std::string& path);
+  [[nodiscard]] bool Stage(Written file, const std::string& path);
   // Copies the payload with the window disabled and the wait cursor shown,
   // then compares it with the check block.
-  [[nodiscard]] CopyOutcome CopyPayload(File& source);
+  [[nodiscard]] CopyOutcome CopyPayload();
   // The copy loop from `position` (the payload's start), chunk by chunk: each
   // chunk is added to `check`, decoded as the check block's Payload field
   // says and written (not in PreviewOnlyMode), and shown. kFailed on a
   // failed or overlong read, a short write, missing memory, or a payload
   // that ends before its length; kDamaged when it does not decode to the
   // bytes the field describes.
-  [[nodiscard]] CopyOutcome CopyPayloadChunks(File& source, int64_t position,
-                                              PayloadCheck& check);
+  [[nodiscard]] CopyOutcome CopyPayloadChunks(int64_t position, PayloadCheck& check);
   // Does the window work `pacer` finds due for the bar at `percent`.
   void ShowCopyProgress(ProgressPacer& pacer, int percent);
-  // Writes the readme, unless another file than the earlier installation's
-  // readme has its name: that one stays and no readme is written.
   [[nodiscard]] bool WriteReadme();
-  [[nodiscard]] bool WriteUninstaller(File& source);
-  // Moves the written files into place, each file it replaces first moved
-  // aside; false when one cannot be moved, every file then back as it was.
-  [[nodiscard]] bool CommitFiles();
-  // Deletes the files CommitFiles moved aside.
-  void DropSetAside();
-  // After a folder or copy error: removes what this run made.
-  void Discard();
-  // The uninstall entry and the shortcuts the record asks for.
-  void Register();
-  // Remembers the installed file and moves on, or reports a failed copy.
-  InstallResult Finish(CopyOutcome outcome);
-  std::string UninstallerPath() const;
+  [[nodiscard]] bool WriteUninstaller();
+  // Moves a written file into place, a file it replaces first moved aside;
+  // when the move fails, that file is back.
+  [[nodiscard]] bool Commit(Written file);
+  // Deletes the files the commits moved aside.
+  void DropReplaced();
+  // The uninstall entry naming the uninstaller.
+  void WriteEntry();
+  // Undoes, in reverse, what the first `count` steps did: files moved into
+  // place (each replaced file back), temporaries, folders made (while
+  // empty; a failed step's too).
+  void Undo(size_t count);
+  // Removes the temporaries not moved into place.
+  void DropTemporaries();
+  // Reports a failed or damaged copy and closes the window.
+  RunResult CopyFailed();
+  // Moves the wizard on once the plan is carried out.
+  RunResult Finish();
 
   const RunContext& context_;
   InstallerWindow& wizard_;
   FileSystem& files_;
-  const PathRules paths_;
-  const bool preview_;
-  std::string folder_;          // the destination folder, ending with "\"
-  // Where the screensaver goes, ending with "\": folder_, or the system
-  // folder (in_system_folder_).
-  std::string screensaver_folder_;
-  bool in_system_folder_ = false;
-  std::string name_;            // the screensaver's file name in it
-  std::string installed_path_;  // the full path of the installed screensaver
-  std::vector<std::string> created_folders_;  // by this run, parents first
-  std::vector<std::string> made_files_;       // moved into place where no file stood
-  std::optional<EarlierInstallation> earlier_;
+  const InstallPlan plan_;
+  std::unique_ptr<File> source_;  // the running package, from the copy on
+  std::unique_ptr<StagedFile> staged_[kWrittenCount];
+  // Where the file each commit replaced was moved aside to; "" for none.
+  std::string aside_[kWrittenCount];
+  size_t folders_made_ = 0;  // of the plan's new folders
   std::optional<RegistryRoot> entry_root_;  // where this run's entry went
   EntryKeyNames entry_keys_;                // under which key
-  // Files replaced by CommitFiles, each with the name it was moved aside to.
-  std::vector<std::pair<std::string, std::string>> set_aside_;
+  uint64_t payload_bytes_ = 0;              // installed
+  bool damaged_ = false;                    // the payload did not match its check
   bool restart_needed_ = false;
-  std::unique_ptr<StagedFile> payload_;
-  std::unique_ptr<StagedFile> readme_;
-  std::unique_ptr<StagedFile> uninstaller_;
-  uint64_t payload_bytes_ = 0;  // installed
 };
 
-InstallResult Installation::Run() {
-  // Held to the end: a second run of this title meanwhile would write a
-  // numbered copy beside this one.
-  const std::unique_ptr<HeldTitleLock> lock = preview_ ? nullptr : LockTitle(context_);
-  if (!preview_ && !lock) return ErrorExit(kTextAccessDenied);
-  if (!preview_) {
-    // Found before anything is written: this run's entry replaces its entry.
-    earlier_ = FindEarlierInstallation(context_);
-    if (earlier_) LogEarlierInstallation(context_, *earlier_);
-  }
+RunResult Installation::Run() {
   ShowProgressPage();
-  std::optional<std::string_view> error = PrepareFolder();
-  if (!error) error = SettleTargetName();
-  if (error) {
-    Discard();
-    return ErrorExit(*error);
-  }
-  const CopyOutcome outcome = CopyBlock();
-  if (outcome != CopyOutcome::kCopied) {
-    Discard();
-  } else if (!preview_) {
-    DropSetAside();
-    Register();
-    const std::string uninstaller = UninstallerPath();
-    restart_needed_ =
-        ReplaceEarlierInstallation(context_, earlier_,
-                                   NewInstallation{folder_, uninstaller, installed_path_,
-                                                   entry_root_, entry_keys_}) ==
-        FileRemoval::kScheduled;
-  }
-  return Finish(outcome);
+  return Execute();
 }
 
 void Installation::ShowProgressPage() {
@@ -190,110 +175,120 @@ void Installation::ShowProgressPage() {
   controls.SetProgress(0, 100);
 }
 
-std::optional<std::string_view> Installation::PrepareFolder() {
-  WizardWindow& controls = wizard_.Controls();
-  std::string directory = controls.Text(Control::edDirectory);
-  if (!preview_) {
-    if (!directory.empty() &&
-        !CreateFolderChain(files_, paths_, directory, &created_folders_)) {
-      return kTextCannotCreateFolder;
-    }
-    if (!files_.FolderExists(directory)) return kTextInvalidFolder;
+RunResult Installation::Execute() {
+  for (size_t done = 0; done < plan_.step_count; ++done) {
+    const StepRule rule = RuleOf(plan_.steps[done]);
+    if (plan_.preview && !rule.in_preview) continue;
+    if (Carry(plan_.steps[done])) continue;
+    Undo(done);
+    if (rule.failure == StepFailure::kCopyFailed) return CopyFailed();
+    return BackToDirectoryPage(context_, wizard_,
+                               kFolderFailureTexts[static_cast<size_t>(rule.failure)]);
   }
-  if (!paths_.EndsWithBackslash(directory)) {
-    directory += '\\';
-    controls.SetText(Control::edDirectory, directory);
-  }
-  folder_ = directory;
-  return std::nullopt;
+  return Finish();
 }
 
-std::optional<std::string_view> Installation::SettleTargetName() {
-  const std::string system_folder = ScreensaverSystemFolder(context_);
-  in_system_folder_ = !system_folder.empty();
-  screensaver_folder_ = in_system_folder_ ? system_folder : folder_;
-  const std::string requested =
-      screensaver_folder_ +
-      std::string(paths_.FileNamePart(FieldText(context_.record.ScreensaverFile)));
-  std::string target_path = requested;
-  // Only the earlier installation's own files are replaced, its screensaver
-  // where it lies in the screensaver's folder, its uninstaller in this
-  // folder; a name any other file holds is numbered instead.
-  ReplaceableFiles own;
-  if (earlier_) {
-    own.screensaver = earlier_->screensaver;
-    if (SameFolder(context_, earlier_->folder, folder_)) own.uninstaller = earlier_->uninstaller;
-  }
-  ChooseTargetFileName(files_, paths_, context_.language, own, target_path, screensaver_folder_,
-                       folder_);
-  name_ = std::string(paths_.FileNamePart(target_path));
-  installed_path_ = files_.FullPath(screensaver_folder_ + name_);
-  if (in_system_folder_ && target_path != requested) {
-    // A file of that name the earlier installation does not show to be its own.
-    context_.log.Line(log_words::kScreensaver, log_words::kNumbered, {requested, name_});
-  }
-  if (preview_) return std::nullopt;
-  // An earlier file is opened for writing without being truncated: one that
-  // is read-only or in use could not be replaced after the copy. A
-  // screensaver running from it is ended first.
-  if (files_.FileExists(target_path) && !files_.OpenForUpdate(target_path) &&
-      (EndProcessesRunningFrom(context_, target_path) == 0 || !files_.OpenForUpdate(target_path))) {
-    return kTextAccessDenied;
-  }
-  payload_ = std::make_unique<StagedFile>(files_, target_path);
-  if (!payload_->Create()) return kTextAccessDenied;
-  return std::nullopt;
-}
-
-InstallResult Installation::ErrorExit(std::string_view message) {
-  ReportFailure(context_, context_.Translate(message));
-  wizard_.SelectPage(kDirectoryPage);
-  return InstallResult::kBackToDirectoryPage;
-}
-
-CopyOutcome Installation::CopyBlock() {
-  std::unique_ptr<File> source =
-      files_.OpenForReading(files_.ProgramPath(), ShareMode::kRead);
-  if (!source) return CopyOutcome::kFailed;
-  const CopyOutcome copied = CopyPayload(*source);
-  if (copied != CopyOutcome::kCopied) return copied;
-
+bool Installation::Carry(InstallStep step) {
   Platform& platform = context_.platform;
-  if (preview_) {
-    platform.dialogs.ShowMessage(kPreviewNotice, context_.Title(), MessageButtons::kOk,
-                                 MessageIcon::kInformation);
-    return CopyOutcome::kCopied;
+  const std::string title = context_.Title();
+  const LinkFolders links = InstallationLinkFolders(platform.session, context_.check.block.scope);
+  switch (step) {
+    case InstallStep::kCreateFolders: return CreateFolders();
+    case InstallStep::kCheckFolder: return files_.FolderExists(plan_.given_folder);
+    case InstallStep::kShowFolder:
+      wizard_.Controls().SetText(Control::edDirectory, plan_.folder);
+      break;
+    case InstallStep::kFreeTarget: return FreeTarget(plan_.screensaver);
+    case InstallStep::kStagePayload: return Stage(kPayload, plan_.screensaver);
+    case InstallStep::kCopyPayload: return CopyPayload() == CopyOutcome::kCopied;
+    case InstallStep::kPreviewNotice:
+      platform.dialogs.ShowMessage(kPreviewNotice, title, MessageButtons::kOk,
+                                   MessageIcon::kInformation);
+      break;
+    case InstallStep::kWriteReadme: return WriteReadme();
+    case InstallStep::kKeepReadme:
+      context_.log.Line(log_words::kFile, log_words::kKept, {plan_.readme_file});
+      break;
+    case InstallStep::kWriteUninstaller: return WriteUninstaller();
+    case InstallStep::kCommitPayload:
+    case InstallStep::kCommitReadme:
+    case InstallStep::kCommitUninstaller: return Commit(WrittenBy(step));
+    case InstallStep::kInstallVerb: OpenWithInstallVerb(platform.shell, plan_.screensaver); break;
+    case InstallStep::kSkipVerb:
+      context_.log.Line(log_words::kVerb, log_words::kSkipped, {"install", plan_.screensaver});
+      break;
+    case InstallStep::kDropReplaced: DropReplaced(); break;
+    case InstallStep::kWriteEntry: WriteEntry(); break;
+    case InstallStep::kProgramGroup: {
+      // Kept out of the listed folder although the package asked for it: the
+      // group gets the link that selects the screensaver again.
+      const bool select_link =
+          context_.check.block.screensaver_folder == ScreensaverFolder::kSystem &&
+          !plan_.in_system_folder;
+      CreateProgramGroupShortcuts(
+          platform, links, context_.language, title, plan_.uninstaller, plan_.screensaver,
+          HasReadme(context_.record), select_link);
+      break;
+    }
+    case InstallStep::kDesktopLink:
+      CreateDesktopPreviewShortcut(platform, links, context_.language, title, plan_.screensaver);
+      break;
+    case InstallStep::kReplaceEarlier:
+      restart_needed_ =
+          ReplaceEarlierInstallation(context_, plan_.earlier,
+                                     NewInstallation{plan_.folder, plan_.uninstaller,
+                                                     plan_.installed, entry_root_, entry_keys_}) ==
+          FileRemoval::kScheduled;
+      break;
+    case InstallStep::kRemember:
+      // The installation is complete without it; only a later reinstallation
+      // into this folder would pick a numbered name.
+      (void)WriteRememberedFileName(platform.registry, title, plan_.installed);
+      break;
+    case InstallStep::kStepCount: break;
   }
-  if (!WriteReadme() || !WriteUninstaller(*source) || !CommitFiles()) {
-    return CopyOutcome::kFailed;
-  }
-  if (context_.flags.QuietMode) {
-    // Nothing opens: the system's screensaver and its settings stay as they were.
-    context_.log.Line(log_words::kVerb, log_words::kSkipped,
-                      {"install", screensaver_folder_ + name_});
-  } else {
-    OpenWithInstallVerb(platform.shell, screensaver_folder_ + name_);
-  }
-  return CopyOutcome::kCopied;
+  return true;
 }
 
-CopyOutcome Installation::CopyPayload(File& source) {
+bool Installation::FreeTarget(const std::string& path) {
+  // A screensaver running from the file is ended first.
+  return files_.OpenForUpdate(path) ||
+         (EndProcessesRunningFrom(context_, path) != 0 && files_.OpenForUpdate(path));
+}
+
+bool Installation::Stage(Written file, const std::string& path) {
+  staged_[file] = std::make_unique<StagedFile>(files_, path);
+  return staged_[file]->Create();
+}
+
+bool Installation::CreateFolders() {
+  for (const std::string& folder : plan_.new_folders) {
+    if (!files_.MakeFolder(folder)) return false;
+    ++folders_made_;
+  }
+  return true;
+}
+
+CopyOutcome Installation::CopyPayload() {
+  source_ = files_.OpenForReading(files_.ProgramPath(), ShareMode::kRead);
+  if (!source_) return CopyOutcome::kFailed;
   const int64_t position = StubLength(context_.PackageEnd, context_.record);
-  if (!source.Seek(position)) return CopyOutcome::kFailed;
+  if (!source_->Seek(position)) return CopyOutcome::kFailed;
   Application& app = context_.platform.app;
   WizardWindow& controls = wizard_.Controls();
   app.SetWaitCursor(true);
   controls.SetWindowEnabled(false);
   PayloadCheck check(context_.check);
-  const CopyOutcome copied = CopyPayloadChunks(source, position, check);
+  CopyOutcome copied = CopyPayloadChunks(position, check);
   controls.SetWindowEnabled(true);
   app.SetWaitCursor(false);
-  if (copied != CopyOutcome::kCopied) return copied;
-  return check.Matches() ? CopyOutcome::kCopied : CopyOutcome::kDamaged;
+  if (copied == CopyOutcome::kCopied && !check.Matches()) copied = CopyOutcome::kDamaged;
+  damaged_ = copied == CopyOutcome::kDamaged;
+  return copied;
 }
 
-CopyOutcome Installation::CopyPayloadChunks(File& source, int64_t position,
-                                            PayloadCheck& check) {
+CopyOutcome Installation::CopyPayloadChunks(int64_t position, PayloadCheck& check) {
+  File& source = *source_;
   // Position and size of the own file are kept here rather than asked of
   // the file every round: nothing else moves it while the loop runs.
   int64_t remaining = PayloadLength(context_.record);
@@ -301,7 +296,8 @@ CopyOutcome Installation::CopyPayloadChunks(File& source, int64_t position,
   if (remaining < 0 || size < 0) return CopyOutcome::kFailed;
   const PayloadCoding& coding = context_.check.block.payload;
   PayloadDecoder decoder(coding);
-  TargetSink sink(preview_ ? nullptr : &payload_->file());
+  StagedFile* const target = staged_[kPayload].get();
+  TargetSink sink(target ? &target->file() : nullptr);
   ProgressPacer pacer(context_.platform.system.TickCount());
   std::vector<char> buffer(kCopyChunk);
   DecodeStatus status = DecodeStatus::kOk;
@@ -345,150 +341,115 @@ void Installation::ShowCopyProgress(ProgressPacer& pacer, int percent) {
 }
 
 bool Installation::WriteReadme() {
-  if (!HasReadme(context_.record)) return true;
-  const std::string path = folder_ + ReadmeFileName(context_.language, context_.Title());
-  if (files_.FileExists(path) &&
-      !(earlier_ && SameFolder(context_, earlier_->folder, folder_) &&
-        IsOwnReadme(files_, path, earlier_->readme))) {
-    context_.log.Line(log_words::kFile, log_words::kKept, {path});
-    return true;
-  }
   // The readme block in CR LF lines, as the wizard shows it: the text the
   // uninstaller carries, which tells its readme from a file of that name.
-  readme_ = std::make_unique<StagedFile>(files_, path);
-  if (!readme_->Create()) return false;
-  const std::string text = wizard_.Controls().Text(Control::edReadme);
-  return readme_->file().Write(text.data(), static_cast<int64_t>(text.size())) ==
+  if (!Stage(kReadme, plan_.readme_file)) return false;
+  const std::string& text = plan_.readme;
+  return staged_[kReadme]->file().Write(text.data(), static_cast<int64_t>(text.size())) ==
          static_cast<int64_t>(text.size());
 }
 
-bool Installation::WriteUninstaller(File& source) {
-  uninstaller_ = std::make_unique<StagedFile>(
-      files_, folder_ + UninstallerFileName(context_.language, paths_, name_));
-  if (!uninstaller_->Create()) return false;
+bool Installation::WriteUninstaller() {
+  if (!Stage(kUninstaller, plan_.uninstaller_file)) return false;
   SetupRecord record = context_.record;
   record.UninstallLanguage = context_.recorded_language;
   // Set in every uninstaller: a setup record's byte is never taken along.
-  record.SystemFolderMark = in_system_folder_ ? kScreensaverInSystemFolder : 0;
-  return WriteUninstallerPackage(source, context_.PackageEnd, record, uninstaller_->file(),
+  record.SystemFolderMark = plan_.in_system_folder ? kScreensaverInSystemFolder : 0;
+  return WriteUninstallerPackage(*source_, context_.PackageEnd, record,
+                                 staged_[kUninstaller]->file(),
                                  context_.check.signature_store);
 }
 
-bool Installation::CommitFiles() {
-  bool complete = true;
-  for (StagedFile* staged : {payload_.get(), readme_.get(), uninstaller_.get()}) {
-    if (!staged) continue;
-    const std::string& path = staged->final_path();
-    const bool replacing = files_.FileExists(path);
-    if (replacing) {
-      std::string aside = AsideName(files_, path);
-      if (aside.empty() || !files_.MoveReplacing(path, aside)) {
-        complete = false;
-        break;
-      }
-      set_aside_.emplace_back(path, std::move(aside));
-    }
-    if (!staged->Commit()) {
-      complete = false;
-      break;
-    }
-    if (!replacing) made_files_.push_back(path);  // Discard deletes these
+bool Installation::Commit(Written file) {
+  const std::string& path = staged_[file]->final_path();
+  std::string& aside = aside_[file];
+  if (files_.FileExists(path)) {
+    aside = AsideName(files_, path);
+    if (aside.empty() || !files_.MoveReplacing(path, aside)) return false;
   }
-  if (complete) return true;
-  // Back as it was: each replaced file's new version out, the earlier one in.
-  for (auto pair = set_aside_.rbegin(); pair != set_aside_.rend(); ++pair) {
-    (void)files_.RemoveFile(pair->first);
-    (void)files_.MoveReplacing(pair->second, pair->first);
-  }
-  set_aside_.clear();
+  if (staged_[file]->Commit()) return true;
+  // The file it replaced back in its place.
+  if (!aside.empty()) (void)files_.MoveReplacing(aside, path);
+  aside.clear();
   return false;
 }
 
-void Installation::DropSetAside() {
-  for (const auto& [path, aside] : set_aside_) {
+void Installation::DropReplaced() {
+  for (const std::string& aside : aside_) {
     // A file still held (a screensaver shown meanwhile) goes at the next restart.
-    if (!files_.RemoveFile(aside) && files_.FileExists(aside)) {
+    if (!aside.empty() && !files_.RemoveFile(aside) && files_.FileExists(aside)) {
       (void)files_.DeleteAtRestart(aside);
     }
   }
-  set_aside_.clear();
 }
 
-void Installation::Discard() {
-  payload_.reset();
-  readme_.reset();
-  uninstaller_.reset();
-  for (const std::string& path : made_files_) (void)DeleteIfExists(files_, path);
-  for (auto folder = created_folders_.rbegin(); folder != created_folders_.rend(); ++folder) {
-    (void)files_.RemoveEmptyFolder(*folder);
-  }
-}
-
-std::string Installation::UninstallerPath() const {
-  return files_.FullPath(folder_ + UninstallerFileName(context_.language, paths_, name_));
-}
-
-void Installation::Register() {
-  const SetupRecord& record = context_.record;
-  Platform& platform = context_.platform;
-  const std::string title = context_.Title();
-  const std::string screensaver_path = screensaver_folder_ + name_;
-  if (record.AddUninstallEntry) {
-    const std::string location(
-        paths_.WithoutTrailingBackslashUnlessRoot(files_.FullPath(folder_)));
-    UninstallEntryDetails details{files_.FullPath(screensaver_path), location,
-                                  static_cast<uint32_t>((payload_bytes_ + 1023) / 1024),
-                                  context_.check.block.facts, FieldText(record.WebAddress)};
-    entry_keys_ = ChooseEntryKeys(context_, earlier_, UninstallerPath());
-    entry_root_ = WriteUninstallEntry(platform.registry, context_.check.block.scope, title,
-                                      entry_keys_, UninstallerPath(), details);
-  }
-  const LinkFolders links = InstallationLinkFolders(platform.session, context_.check.block.scope);
-  if (record.CreateProgramGroup) {
-    // Kept out of the listed folder although the package asked for it: the
-    // group gets the link that selects the screensaver again.
-    const bool select_link =
-        context_.check.block.screensaver_folder == ScreensaverFolder::kSystem && !in_system_folder_;
-    CreateProgramGroupShortcuts(platform, links, context_.language, title, UninstallerPath(),
-                                screensaver_path, HasReadme(record), select_link);
-  }
-  if (record.CreateDesktopShortcut) {
-    CreateDesktopPreviewShortcut(platform, links, context_.language, title, screensaver_path);
-  }
-}
-
-InstallResult Installation::Finish(CopyOutcome outcome) {
-  if (outcome == CopyOutcome::kCopied) {
-    if (!preview_) {
-      // The installation is complete without it; only a later reinstallation
-      // into this folder would pick a numbered name.
-      (void)WriteRememberedFileName(context_.platform.registry, context_.Title(),
-                                    installed_path_);
+void Installation::Undo(size_t count) {
+  while (count > 0) {
+    const InstallStep step = plan_.steps[--count];
+    if (step < InstallStep::kCommitPayload || step > InstallStep::kCommitUninstaller) continue;
+    const Written file = WrittenBy(step);
+    const std::string& path = staged_[file]->final_path();
+    if (aside_[file].empty()) {
+      (void)DeleteIfExists(files_, path);
+    } else {
+      // Back as it was: the new version out, the earlier one in.
+      (void)files_.RemoveFile(path);
+      (void)files_.MoveReplacing(aside_[file], path);
     }
-    if (!HasReadme(context_.record)) wizard_.SelectPage(kFinishedPage);
-  } else if (outcome == CopyOutcome::kDamaged) {
+  }
+  // The temporaries out of the folders first: the plan's folders precede
+  // its files.
+  DropTemporaries();
+  while (folders_made_ > 0) (void)files_.RemoveEmptyFolder(plan_.new_folders[--folders_made_]);
+}
+
+void Installation::DropTemporaries() {
+  for (std::unique_ptr<StagedFile>& staged : staged_) staged.reset();
+}
+
+void Installation::WriteEntry() {
+  const std::string location(
+      context_.Paths().WithoutTrailingBackslashUnlessRoot(files_.FullPath(plan_.folder)));
+  UninstallEntryDetails details{plan_.installed, location,
+                                static_cast<uint32_t>((payload_bytes_ + 1023) / 1024),
+                                context_.check.block.facts,
+                                FieldText(context_.record.WebAddress)};
+  entry_keys_ = ChooseEntryKeys(context_, plan_.earlier, plan_.uninstaller);
+  entry_root_ = WriteUninstallEntry(context_.platform.registry, context_.check.block.scope,
+                                    context_.Title(), entry_keys_, plan_.uninstaller, details);
+}
+
+RunResult Installation::CopyFailed() {
+  if (damaged_) {
     context_.log.Line(log_words::kPackage, log_words::kDamaged,
                       {files_.ProgramPath(), "payload"});
     ReportFailure(context_, context_.Translate(kTextCorrupted));
-    wizard_.Controls().Close();
   } else {
     ReportFailure(context_, context_.TranslateWithTitle(kTextInstallFailed), wizard_.Caption());
-    wizard_.Controls().Close();
   }
+  wizard_.Controls().Close();
   if (context_.flags.SilentMode) context_.platform.app.Terminate();
-  switch (outcome) {
-    case CopyOutcome::kCopied:
-      return restart_needed_ ? InstallResult::kInstalledRestart : InstallResult::kInstalled;
-    case CopyOutcome::kDamaged: return InstallResult::kDamaged;
-    case CopyOutcome::kFailed: break;
-  }
-  return InstallResult::kFailed;
+  return damaged_ ? RunResult::kDamaged : RunResult::kFailed;
+}
+
+RunResult Installation::Finish() {
+  if (!HasReadme(context_.record)) wizard_.SelectPage(kFinishedPage);
+  if (context_.flags.SilentMode) context_.platform.app.Terminate();
+  return restart_needed_ ? RunResult::kDoneAtRestart : RunResult::kDone;
 }
 
 }  // namespace
 
-InstallResult InstallScreensaver(const RunContext& context, InstallerWindow& wizard) {
-  return Installation(context, wizard).Run();
+RunResult InstallScreensaver(const RunContext& context, InstallerWindow& wizard,
+                             const InstallRequest& request) {
+  // Held to the end: a second run of this title meanwhile would write a
+  // numbered copy beside this one.
+  const bool preview = context.flags.PreviewOnlyMode;
+  const std::unique_ptr<HeldTitleLock> lock = preview ? nullptr : LockTitle(context);
+  if (!preview && !lock) {
+    return BackToDirectoryPage(context, wizard, kTextAccessDenied);
+  }
+  return Installation(context, wizard, request).Run();
 }
 
 }  // namespace scrsetup

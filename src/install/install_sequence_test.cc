@@ -303,6 +303,79 @@ TEST(Installation, AFailedCopyKeepsFoldersItDidNotMake) {
   EXPECT_FALSE(machine.files.HasFolder("C:\\Savers\\New"));
 }
 
+// Each step of the plan that can fail undoes, in reverse, what the steps
+// before it did: the folders they made, the files moved into place, a
+// replaced file put back. Over an earlier installation, that one stays
+// byte for byte.
+TEST(Installation, AFailedStepUndoesWhatTheStepsBeforeItDid) {
+  // The move of the new file onto `path` refused; the earlier file moved
+  // aside from there may come back.
+  const auto refuse_move_onto = [](const std::string& path) {
+    return [path](FakeMachine& m) {
+      m.files.on_move = [&m, path](const std::string& from, const std::string& to) {
+        if (to != path) return;
+        if (from.find(".~old") == std::string::npos) {
+          m.files.RefuseCreate(path);
+        } else {
+          m.files.AllowCreate(path);
+        }
+      };
+    };
+  };
+  const std::string folder = "C:\\S\\Deep\\";
+  struct Case {
+    const char* name;
+    std::function<void(FakeMachine&)> arrange;  // after loading, before Install
+    bool back_to_directory;                     // a folder or target error
+    bool fresh_only = false;                    // the folders stand for a reinstallation
+  } cases[] = {
+      {"second folder", [](FakeMachine& m) { m.files.RefuseCreate("C:\\S\\Deep"); }, true, true},
+      {"payload's temporary", [](FakeMachine& m) { m.files.RefuseCreateIn("C:\\S\\Deep"); }, true},
+      {"payload copy", [](FakeMachine& m) { m.files.Entry(m.files.program_path).fail_reads_from = 150000; },
+       false},
+      // The disk full once the payload (250,000 bytes) and the readme (10) are written.
+      {"readme", [&](FakeMachine& m) { m.files.LimitWrites(folder, 250005); }, false},
+      {"uninstaller", [&](FakeMachine& m) { m.files.LimitWrites(folder, 250030); }, false},
+      {"payload's commit", refuse_move_onto(folder + "Aurora.scr"), false},
+      {"readme's commit", refuse_move_onto(folder + "Aurora Readme.txt"), false},
+      {"uninstaller's commit", refuse_move_onto(folder + "uninstall Aurora.exe"), false},
+  };
+  for (bool reinstall : {false, true}) {
+    for (const Case& c : cases) {
+      if (reinstall && c.fresh_only) continue;
+      SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstalling" : ""));
+      FakeMachine machine;
+      PackageBuilder first = ThreeChunkPackage();
+      if (reinstall) {
+        WizardRun run(machine, first.Bytes(), "setup.exe -silent " + folder);
+        ASSERT_EQ(run.setup().exit_code(), kExitOk);
+        (void)machine.files.RemoveFile(machine.files.program_path);
+      }
+      const std::vector<std::string> files = machine.files.AllFiles();
+      PackageBuilder second = ThreeChunkPackage();
+      second.payload = std::string(250000, 'q');
+      second.readme = "New readme";
+      WizardRun run(machine, second.Bytes());
+      c.arrange(machine);
+      InstallInto(run, folder);
+      ASSERT_EQ(machine.dialogs.shown.size(), 1u);
+      EXPECT_EQ(run.setup().page() == kDirectoryPage, c.back_to_directory);
+      EXPECT_EQ(run.window().closed, !c.back_to_directory);
+      std::vector<std::string> left = machine.files.AllFiles();
+      std::erase(left, machine.files.program_path);
+      EXPECT_EQ(left, files);
+      if (reinstall) {
+        EXPECT_EQ(machine.files.Contents(folder + "Aurora.scr"), first.payload);
+        EXPECT_EQ(machine.files.Contents(folder + "Aurora Readme.txt"), first.readme);
+        EXPECT_EQ(machine.files.Contents(folder + "uninstall Aurora.exe"), first.UninstallerBytes());
+      } else {
+        EXPECT_FALSE(machine.files.HasFolder("C:\\S"));
+        EXPECT_FALSE(machine.registry.HasKey(RegistryRoot::kLocalMachine, kEntryKey));
+      }
+    }
+  }
+}
+
 // The package checks its own bytes: a damaged payload is found as it is
 // copied, a damaged stub, texts or record, or a check block cut off, when
 // the package is read.

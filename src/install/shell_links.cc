@@ -49,14 +49,22 @@ bool CreateShortcut(Shell& shell, const std::string& target, const std::string& 
   return WriteLinkIn(shell, *folder_path, link_name, target);
 }
 
-bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::string& folder,
-                       std::vector<std::string>* created) {
-  const std::string path(paths.WithoutTrailingBackslash(folder));
-  if (path.size() < 3 || files.FolderExists(path)) return true;
-  std::string parent(paths.FolderPart(path));
-  if (parent == path) return true;
-  if (!CreateFolderChain(files, paths, parent, created) || !files.MakeFolder(path)) return false;
-  if (created) created->push_back(path);
+void AddMissingFolders(FileSystem& files, const PathRules& paths, const std::string& folder,
+                       std::vector<std::string>& missing) {
+  std::string path(paths.WithoutTrailingBackslash(folder));
+  if (path.size() < 3 || files.FolderExists(path)) return;
+  const std::string parent(paths.FolderPart(path));
+  if (parent == path) return;
+  AddMissingFolders(files, paths, parent, missing);
+  missing.push_back(std::move(path));
+}
+
+bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::string& folder) {
+  std::vector<std::string> missing;
+  AddMissingFolders(files, paths, folder, missing);
+  for (const std::string& path : missing) {
+    if (!files.MakeFolder(path)) return false;
+  }
   return true;
 }
 

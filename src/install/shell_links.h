@@ -39,12 +39,15 @@ namespace scrsetup {
 bool CreateShortcut(Shell& shell, const std::string& target, const std::string& link_name,
                     SpecialFolder folder);
 
-// Creates `folder` (with or without a trailing "\") and its missing
-// parents. True when every missing folder was created or none was missing.
-// Each folder it creates is added to `created`, when given, parents first.
+// Adds to `missing` the folders missing on the way to `folder` (with or
+// without a trailing "\"), parents first; a drive root is never among them.
+void AddMissingFolders(FileSystem& files, const PathRules& paths, const std::string& folder,
+                       std::vector<std::string>& missing);
+
+// Creates the missing folders of `folder` (AddMissingFolders) in turn. True when every missing
+// folder was created or none was missing.
 [[nodiscard]]
-bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::string& folder,
-                       std::vector<std::string>* created = nullptr);
+bool CreateFolderChain(FileSystem& files, const PathRules& paths, const std::string& folder);
 
 // The folders an installation's links go into.
 struct LinkFolders {

@@ -97,13 +97,13 @@ std::optional<std::string> OwnReadmeText(File& own_file, const RunContext& conte
 
 // Removes the installed file, its settings, the user's leftovers and the
 // readme, then the registrations.
-UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
+RunResult RemoveInstallation(File& own_file, const RunContext& context) {
   Platform& platform = context.platform;
   const SetupRecord& record = context.record;
   const std::string title = context.Title();
   std::optional<std::string> installed = InstalledFile(context);
-  if (!installed) return UninstallResult::kDamaged;
-  if (context.flags.PreviewOnlyMode) return UninstallResult::kRemoved;
+  if (!installed) return RunResult::kDamaged;
+  if (context.flags.PreviewOnlyMode) return RunResult::kDone;
 
   // Asked before the file goes: the selection may name it by its short form.
   const bool selected = !installed->empty() && SelectionNames(context, *installed);
@@ -116,7 +116,7 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
           FillPlaceholder(context.Translate(kTextFileInUse), kTextFileInUse, *installed),
           kApplicationTitle, MessageButtons::kOk, MessageIcon::kError);
     }
-    return UninstallResult::kFileKept;
+    return RunResult::kFileKept;
   }
   // Windows is not left starting a missing program: the selection goes back
   // to none.
@@ -138,27 +138,27 @@ UninstallResult RemoveInstallation(File& own_file, const RunContext& context) {
   if ((record.CreateProgramGroup && !RemoveProgramGroup(platform, context.language, title)) ||
       (record.CreateDesktopShortcut &&
        !RemoveDesktopPreviewShortcut(platform, context.language, title))) {
-    return UninstallResult::kDamaged;
+    return RunResult::kDamaged;
   }
-  return removal == FileRemoval::kScheduled ? UninstallResult::kRemovedAtRestart
-                                            : UninstallResult::kRemoved;
+  return removal == FileRemoval::kScheduled ? RunResult::kDoneAtRestart
+                                            : RunResult::kDone;
 }
 
 // The "-select" run: the installation's screensaver, where it is still
 // there, handed to the "install" verb again.
-UninstallResult SelectAgain(const RunContext& context) {
+RunResult SelectAgain(const RunContext& context) {
   std::optional<std::string> installed = InstalledFile(context);
-  if (!installed) return UninstallResult::kDamaged;
+  if (!installed) return RunResult::kDamaged;
   if (!installed->empty() && context.platform.files.FileExists(*installed)) {
     OpenWithInstallVerb(context.platform.shell, *installed);
   }
-  return UninstallResult::kRemoved;
+  return RunResult::kDone;
 }
 
 }  // namespace
 
-UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
-  if (!IsSoundUninstaller(own_file, context)) return UninstallResult::kDamaged;
+RunResult RunUninstall(File& own_file, const RunContext& context, WizardWindow& window) {
+  if (!IsSoundUninstaller(own_file, context)) return RunResult::kDamaged;
   Platform& platform = context.platform;
   // A quiet removal asks nothing: it was asked for; nor does a selecting run.
   const bool select = context.flags.SelectMode;
@@ -168,17 +168,17 @@ UninstallResult RunUninstall(File& own_file, const RunContext& context, WizardWi
           : platform.dialogs.ShowMessage(context.TranslateWithTitle(kTextRemoveQuestion),
                                          context.Title() + " " + context.Translate(kTextUninstall),
                                          MessageButtons::kYesNo, MessageIcon::kQuestion);
-  UninstallResult result = UninstallResult::kRemoved;
+  RunResult result = RunResult::kDone;
   if (answer == MessageAnswer::kYes) {
     const std::unique_ptr<HeldTitleLock> lock = LockTitle(context);
     if (!lock) {
       ReportFailure(context, context.Translate(kTextAccessDenied));
-      result = UninstallResult::kBusy;
+      result = RunResult::kFailed;
     } else {
       result = select ? SelectAgain(context) : RemoveInstallation(own_file, context);
     }
   }
-  if (result == UninstallResult::kDamaged) return result;
+  if (result == RunResult::kDamaged) return result;
 
   platform.app.SetShowMainWindow(false);
   window.HideForExit();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "install/run_context.h"
+#include "install/run_result.h"
 #include "platform/file_system.h"
 #include "platform/wizard_window.h"
 
@@ -18,36 +19,30 @@ namespace scrsetup {
 // through: "<temporary folder>\Vornexuninst<random number>.exe".
 inline constexpr char kTemporaryCopyPrefix[] = "Vornexuninst";
 
-enum class UninstallResult {
-  kDamaged,         // not a sound uninstaller (the signature before
-                    // PackageEnd, the record signature), or a step failed on
-                    // the way (a remembered file name that is not text, a
-                    // shell folder that cannot be located): the caller
-                    // reports a corrupted file; what was removed stays removed
-  kRemoved,         // removed, or not confirmed (nothing done)
-  kRemovedAtRestart,  // removed; the screensaver file, still held once the
-                      // processes running from it were ended, is scheduled
-                      // for deletion at the next restart
-  kFileKept,        // the screensaver file is held and its deletion could not
-                    // be scheduled: reported, nothing removed, the uninstall
-                    // entry and the uninstaller stay for another try
-  kBusy,            // another run of the title held its lock: reported with
-                    // the access-denied message (none in SilentMode), nothing
-                    // removed
-};
-
 // Runs the uninstallation. Before the screensaver file is deleted, the
 // processes running from it are ended (held_file.h). The uninstall entry
 // is removed only once the file is gone or scheduled. One installation or
 // removal of a title runs at a time (title_lock_name.h).
 //
+// Its result (run_result.h): kDone, removed or not confirmed (nothing
+// done); kDoneAtRestart, removed, the screensaver file, still held once the
+// processes running from it were ended, scheduled for deletion at the next
+// restart; kFileKept, the file held and its deletion not even schedulable:
+// reported, nothing removed, the entry and the uninstaller stay for another
+// try; kFailed, another run of the title held its lock: reported with the
+// access-denied message (none in SilentMode), nothing removed; kDamaged,
+// not a sound uninstaller (the signature before PackageEnd, the record
+// signature) or a step failed on the way (a remembered file name that is
+// not text, a shell folder that cannot be located): the caller reports a
+// corrupted file, what was removed stays removed.
+//
 // With SelectMode ("-select", the installation's selecting link,
 // shell_links.h) nothing is asked or removed: the screensaver file its
 // installation wrote, proven as a removal proves it, is handed to the
 // "install" verb again (a file it cannot prove its own, or one that is
-// gone, is left alone), and the program ends with kRemoved; kDamaged as
+// gone, is left alone), and the program ends with kDone; kDamaged as
 // for a removal. Its lock keeps a removal from taking the file meanwhile.
-[[nodiscard]] UninstallResult RunUninstall(File& own_file, const RunContext& context,
-                                           WizardWindow& window);
+[[nodiscard]] RunResult RunUninstall(File& own_file, const RunContext& context,
+                                     WizardWindow& window);
 
 }  // namespace scrsetup

@@ -61,7 +61,7 @@ void TSCRSetup::FormCreate() {
     std::unique_ptr<File> own_file = platform_.files.OpenForReading(own_path, ShareMode::kReadWrite);
     if (!own_file) {
       ReportFailure(Context(), "Cannot open file \"" + own_path + "\".");
-      EndRun(kExitPackageUnreadable);
+      EndRun(RunResult::kDamaged);
       return;
     }
     std::optional<PackageLocation> location = LocatePackage(*own_file);
@@ -113,15 +113,9 @@ bool TSCRSetup::LoadPackage(File& own_file, PackageKind kind) {
   if (!FindRecordProblems(record_, PackageEnd_, kind).None()) return Damaged("block-sizes");
 
   if (kind == PackageKind::kUninstaller) {
-    const UninstallResult result = RunUninstall(own_file, Context(), *window_);
-    if (flags_.SilentMode && result == UninstallResult::kRemovedAtRestart) {
-      exit_code_ = kExitRestartRequired;
-    } else if (flags_.SilentMode && result == UninstallResult::kFileKept) {
-      exit_code_ = kExitPackageUnreadable;
-    } else if (flags_.SilentMode && result == UninstallResult::kBusy) {
-      exit_code_ = kExitInstallFailed;
-    }
-    return result != UninstallResult::kDamaged || Damaged("uninstaller");
+    const RunResult result = RunUninstall(own_file, Context(), *window_);
+    SetResult(result);
+    return result != RunResult::kDamaged || Damaged("uninstaller");
   }
   std::optional<SetupTexts> texts = ReadSetupTexts(own_file, PackageEnd_, record_);
   if (!texts) return Damaged("text-blocks");
@@ -166,7 +160,11 @@ void TSCRSetup::LangRenameControls() {
 
 void TSCRSetup::PrepareWizard() {
   WizardWindow& w = *window_;
-  if (texts_.readme) w.SetText(Control::edReadme, WithCrLfLines(*texts_.readme));
+  if (texts_.readme) {
+    // Kept as shown: the installation writes the readme as the wizard shows it.
+    *texts_.readme = WithCrLfLines(*texts_.readme);
+    w.SetText(Control::edReadme, *texts_.readme);
+  }
   if (texts_.license) {
     w.SetText(Control::edLicense, WithCrLfLines(*texts_.license));
     SelectPage(kLicensePage);
@@ -246,13 +244,12 @@ void TSCRSetup::LabelKeyedControls() {
 }
 
 bool TSCRSetup::btnOKClick() {
-  InstallResult result = InstallScreensaver(Context(), *this);
-  if (flags_.SilentMode && result != InstallResult::kInstalled) {
-    exit_code_ = result == InstallResult::kInstalledRestart ? kExitRestartRequired
-                 : result == InstallResult::kDamaged        ? kExitPackageUnreadable
-                                                            : kExitInstallFailed;
-  }
-  return result != InstallResult::kBackToDirectoryPage;
+  // The folder as the user left it in the Directory page's box.
+  const std::string folder = window_->Text(Control::edDirectory);
+  const RunResult result = InstallScreensaver(
+      Context(), *this, InstallRequest{folder, texts_.readme});
+  SetResult(result);
+  return result != RunResult::kBackToDirectoryPage;
 }
 
 void TSCRSetup::btnNextClick() {
@@ -304,11 +301,15 @@ bool TSCRSetup::Damaged(std::string_view what) {
 void TSCRSetup::ReportCorruptedPackage() {
   log_.Line(log_words::kPackage, log_words::kDamaged, {platform_.files.ProgramPath(), damage_});
   ReportFailure(Context(), T(kTextCorrupted));
-  EndRun(kExitPackageUnreadable);
+  EndRun(RunResult::kDamaged);
 }
 
-void TSCRSetup::EndRun(ExitCode silent_code) {
-  if (flags_.SilentMode) exit_code_ = silent_code;
+void TSCRSetup::SetResult(RunResult result) {
+  if (flags_.SilentMode) exit_code_ = SilentExitCode(result);
+}
+
+void TSCRSetup::EndRun(RunResult result) {
+  SetResult(result);
   platform_.app.Terminate();
 }
 

@@ -96,8 +96,8 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   // Sets the texts of the current page's buttons and radio buttons, each
   // with a mnemonic of its own on the page (PlacePageMnemonics).
   void LabelKeyedControls();
-  // Runs the installation step (InstallScreensaver) and, in SilentMode,
-  // sets the exit code of a failure. False when the installation sent the
+  // Runs the installation step (InstallScreensaver) on the folder in the
+  // Directory page's box and the readme text, and sets its result. False when the installation sent the
   // wizard back to the Directory page (a folder error, in any mode): the
   // click that ran it goes no further. True otherwise, whatever the outcome.
   bool btnOKClick();
@@ -107,8 +107,11 @@ class TSCRSetup : public WizardEvents, public InstallerWindow {
   void ReportCorruptedPackage();
   // Notes what of the package is damaged, for the log; false.
   bool Damaged(std::string_view what);
-  // Ends the run: in SilentMode with `silent_code` as exit code.
-  void EndRun(ExitCode silent_code);
+  // In SilentMode, sets the exit code of `result` (SilentExitCode), the one
+  // place the run's exit code is set.
+  void SetResult(RunResult result);
+  // Ends the run with `result`.
+  void EndRun(RunResult result);
   // What the installation and the uninstallation work with, as read so far.
   RunContext Context() const {
     return RunContext{platform_,   flags_,  language_, record_,

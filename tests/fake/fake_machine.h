@@ -56,6 +56,8 @@ class FakeFileSystem : public FileSystem {
   // Paths refused by MakeFolder, CreateForWriting, CreateNew and as the
   // target of MoveReplacing (any spelling).
   void RefuseCreate(const std::string& path) { refuse_create_.insert(Key(path)); }
+  // Lifts RefuseCreate.
+  void AllowCreate(const std::string& path) { refuse_create_.erase(Key(path)); }
   // No file or folder can be created in `folder` (a folder without the
   // right to write).
   void RefuseCreateIn(const std::string& folder) { refuse_create_in_.insert(Key(folder)); }
