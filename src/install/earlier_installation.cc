@@ -139,11 +139,10 @@ EntryKeyNames ChooseEntryKeys(const RunContext& context,
 }
 
 bool SameFolder(const RunContext& context, const std::string& a, const std::string& b) {
-  FileSystem& files = context.platform.files;
   const PathRules paths = context.Paths();
   const auto form = [&](const std::string& folder) {
-    return paths.LowerAsciiLetters(paths.WithoutTrailingBackslash(
-        files.LongPath(files.FullPath(std::string(paths.WithoutTrailingBackslash(folder))))));
+    return std::string(paths.WithoutTrailingBackslash(
+        ComparablePath(context, std::string(paths.WithoutTrailingBackslash(folder)))));
   };
   return form(a) == form(b);
 }

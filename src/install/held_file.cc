@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "install/own_installation.h"
+
 namespace scrsetup {
 namespace {
 
@@ -11,13 +13,10 @@ namespace w = log_words;
 // The processes whose image is `file`, compared as the long form of both,
 // letter case aside.
 std::vector<RunningProcess> RunningFrom(const RunContext& context, const std::string& file) {
-  FileSystem& files = context.platform.files;
-  const PathRules paths = context.Paths();
-  const std::string wanted = paths.LowerAsciiLetters(files.LongPath(files.FullPath(file)));
+  const std::string wanted = ComparablePath(context, file);
   std::vector<RunningProcess> found;
   for (RunningProcess& process : context.platform.processes.List()) {
-    if (!process.image.empty() &&
-        paths.LowerAsciiLetters(files.LongPath(process.image)) == wanted) {
+    if (!process.image.empty() && ComparablePath(context, process.image) == wanted) {
       found.push_back(std::move(process));
     }
   }

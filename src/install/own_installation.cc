@@ -38,8 +38,7 @@ std::optional<OwnUninstaller> ReadOwnUninstaller(const RunContext& context,
 }
 
 std::string ComparablePath(const RunContext& context, const std::string& path) {
-  FileSystem& files = context.platform.files;
-  return context.Paths().LowerAsciiLetters(files.LongPath(files.FullPath(path)));
+  return ComparablePath(context.platform.files, context.Paths(), path);
 }
 
 bool WroteFor(const RunContext& context, const std::string& uninstaller, bool in_system_folder,

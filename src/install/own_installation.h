@@ -40,7 +40,7 @@ struct OwnUninstaller {
                                                               const std::string& path,
                                                               const std::string& title);
 
-// The path in long form, letter case aside: how two paths are compared.
+// ComparablePath (target_file.h) on the machine of `context`.
 [[nodiscard]] std::string ComparablePath(const RunContext& context, const std::string& path);
 
 // Whether `screensaver` is the file the installation of `uninstaller`

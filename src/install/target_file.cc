@@ -4,6 +4,10 @@
 
 namespace scrsetup {
 
+std::string ComparablePath(FileSystem& files, const PathRules& paths, const std::string& path) {
+  return paths.LowerAsciiLetters(files.LongPath(files.FullPath(path)));
+}
+
 void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
                           const LanguageTable& language, const ReplaceableFiles& own,
                           std::string& target_path, const std::string& folder) {
@@ -15,10 +19,8 @@ void ChooseTargetFileName(FileSystem& files, const PathRules& paths,
                           std::string& target_path, const std::string& folder,
                           const std::string& uninstaller_folder) {
   const auto same = [&](const std::string& path, const std::string& owned) {
-    const auto form = [&](const std::string& p) {
-      return paths.LowerAsciiLetters(files.LongPath(files.FullPath(p)));
-    };
-    return !owned.empty() && form(path) == form(owned);
+    return !owned.empty() &&
+           ComparablePath(files, paths, path) == ComparablePath(files, paths, owned);
   };
   const auto free = [&](const std::string& name) {
     const std::string uninstaller = uninstaller_folder + UninstallerFileName(language, paths, name);

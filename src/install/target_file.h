@@ -11,6 +11,11 @@
 
 namespace scrsetup {
 
+// The path in long form, letter case aside: how two paths are compared
+// everywhere (processes' images, folders, files the installation owns).
+[[nodiscard]] std::string ComparablePath(FileSystem& files, const PathRules& paths,
+                                         const std::string& path);
+
 // The files an installation into a folder may replace there: those of the
 // earlier installation of its title in that folder, proven its own
 // (own_installation.h); "" for none.
