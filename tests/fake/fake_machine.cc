@@ -670,8 +670,9 @@ void FakeWizardWindow::ClickRadio(Control control) {
 
 void FakeWizardWindow::SetProgress(int position, int maximum) {
   // Only a new value reaches the bar (ProgressPacer): the window passes
-  // each on as it comes.
-  if (!progress_log.empty() && position == progress && maximum == progress_max) {
+  // each on as it comes. A copy begins by setting it to 0, which a second
+  // attempt (after a folder error) repeats.
+  if (!progress_log.empty() && position != 0 && position == progress && maximum == progress_max) {
     ADD_FAILURE() << "the progress bar set again to " << position;
   }
   progress = position;
